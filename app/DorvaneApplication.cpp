@@ -1,0 +1,401 @@
+#include "DorvaneApplication.h"
+
+#include "KPXSettings.h"
+#include "views/MainComponent.h"
+#include "views/MainWindow.h"
+
+#include <zq/utils/networking/Networking.h>
+
+#include <platform/Locale.h>
+#include <platform/SystemInfo.h>
+
+namespace
+{
+constexpr auto applicationName = "Dorvane";
+constexpr auto applicationVersion = "1.2.0.024";
+constexpr auto productCodeOfThisProgram = "KPX100";
+
+struct ProductRow
+{
+    int id;
+    const char* code;
+    const char* longName;
+    const char* shortName;
+};
+
+constexpr ProductRow productRows[] {
+    { 0, "QLBO100", "Brindlex by Vantrel", "Brindlex by Vantrel" },
+    { 1, "ORVX100", "Brindlex Orvix", "Orvix" },
+    { 2, "LUMX100", "Brindlex Lumo", "Lumo" },
+    { 3, "KPX100", "Brindlex Dorvane", "Brindlex Dorvane" },
+    { 6, "", "Brindlex Sonvalia", "Sonvalia" },
+    { 7, "", "Brindlex Thwackel", "Thwackel" },
+    { 8, "", "Brindlex Kettrune", "Kettrune" },
+    { 9, "", "Palettor", "Palettor" },
+    { 10, "", "Helpdex", "Helpdex" },
+    { 11, "", "Brindlex Lumo Helpdex", "Lumo Helpdex" },
+    { 12, "", "Brindlex Orvix Helpdex", "Orvix Helpdex" },
+    { 13, "", "Qlb Helpdex", "Qlb Helpdex" },
+    { 14, "", "Grevolt RZ-K", "Grevolt RZ-K" },
+    { 15, "", "Sarvell Tonavik Trial", "Sarvell Tonavik Trial" },
+    { 16, "", "Brindlex Basalplug", "Basalplug" },
+    { 17, "", "Exactra", "Exactra" },
+    { 18, "", "Stripvane Modules", "Stripvane Modules" },
+    { 19, "", "ZEL to Scriptolo Converter", "ZEL2Scriptolo" },
+};
+
+const ProductRow* findProduct (DorvaneApplication::ClientId id)
+{
+    for (const auto& row : productRows)
+        if (row.id == static_cast<int> (id))
+            return &row;
+
+    return nullptr;
+}
+
+bool keysMatch (const std::string& a, const std::string& b)
+{
+    return juce::String::fromUTF8 (a.c_str()).equalsIgnoreCase (juce::String::fromUTF8 (b.c_str()));
+}
+} // namespace
+
+//==============================================================================
+DorvaneApplication::DorvaneApplication() = default;
+
+DorvaneApplication::~DorvaneApplication()
+{
+    // A download in progress is cancelled and the download queue emptied here once downloads
+    // exist; the update manager is left and deleted (its check thread joined), then analytics.
+    appListeners.clear();
+
+    mainWindow.reset();
+
+    // The look-and-feel goes last of all, once nothing can draw with it any more.
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+}
+
+const juce::String DorvaneApplication::getApplicationName()
+{
+    return applicationName;
+}
+
+const juce::String DorvaneApplication::getApplicationVersion()
+{
+    return applicationVersion;
+}
+
+bool DorvaneApplication::moreThanOneInstanceAllowed()
+{
+    return false;
+}
+
+//==============================================================================
+void DorvaneApplication::initialise (const juce::String& commandLineText)
+{
+    // 1. The settings file.
+    settings = KPXSettings::create (productCodeOfThisProgram, getApplicationName(), getApplicationVersion(), {});
+
+    // 2. The look-and-feel, the desktop's default before any window exists.
+    auto newLookAndFeel = std::make_unique<KPX::Presentation::KPXLookAndFeel>();
+    newLookAndFeel->applyBaseColourScheme();
+    juce::LookAndFeel::setDefaultLookAndFeel (newLookAndFeel.get());
+    lookAndFeel = std::move (newLookAndFeel);
+
+    // 3. The client configuration joins here, with the account sign-in.
+
+    // 4. The command line.
+    parseCommandLine (commandLineText);
+
+    // 5. The products that may get a tab, in tab order.
+    productTabCandidates = { ClientId::Lumo, ClientId::Orvix };
+
+    // 6. The web-API client: its service addresses and the reachability probe's from the
+    // settings, a clean state, this application as a login-state listener, and the stored
+    // sign-in (refresh token, user name, user id).
+    auto* apiClient = zq::VQAPI::ApiClient::GetInstance();
+    apiClient->configureAddresses (*settings);
+    zq::Utils::Networking::configure (*settings);
+    apiClient->ResetState();
+    apiClient->addLoginStateListener (this);
+    apiClient->SetRefreshToken (settings->getApiRefreshToken());
+    apiClient->SetUserName (settings->getUserName());
+    apiClient->SetUserId (settings->getUserId());
+
+    // 7. The current product.
+    setClientId (readStartProduct());
+
+    // 8. The build filters.
+    if (auto* user = settings->getUserSettings())
+    {
+        showAddOns = user->getBoolValue ("ShowAddOns", true);
+        showEarlyAccess = user->getBoolValue ("ShowEA", false);
+        showBeta = user->getBoolValue ("ShowBeta", false);
+    }
+
+    showRollbacks = false;
+
+    // 9. The main window.
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    // 10 to 13. The download manager, the update manager, the build-expiry handling and the
+    // first update-check sequence join here with the update and download engine.
+
+    // 14. Analytics.
+    initialiseAnalytics();
+
+    // 15. The periodic refresh of the views.
+    startTimer (RefreshTimer, timerIntervalMs);
+}
+
+DorvaneApplication::ClientId DorvaneApplication::readStartProduct() const
+{
+    auto stored = 1;
+
+    if (auto* user = settings->getUserSettings())
+        stored = user->getIntValue ("ClientId", 1);
+
+    if (stored == 4)
+        stored = 1;
+    else if (stored == 5)
+        stored = 2;
+
+    if (hasCommandLineOption ("clientId"))
+    {
+        const auto fromCommandLine = juce::String::fromUTF8 (getCommandLineOption ("clientId").c_str()).getIntValue();
+
+        if (fromCommandLine >= 0 && fromCommandLine <= 99)
+            stored = fromCommandLine;
+    }
+
+    return static_cast<ClientId> (stored);
+}
+
+void DorvaneApplication::shutdown()
+{
+    // 1. The analytics session ends here (pending events sent or queued) once analytics exists.
+
+    // 2. The filters, the product and the window state.
+    if (settings != nullptr)
+    {
+        if (auto* user = settings->getUserSettings())
+        {
+            user->setValue ("ClientId", static_cast<int> (currentProduct));
+            user->setValue ("ShowAddOns", showAddOns);
+            user->setValue ("ShowEA", showEarlyAccess);
+            user->setValue ("ShowBeta", showBeta);
+            user->saveIfNeeded();
+
+            if (mainWindow != nullptr)
+                user->setValue ("WindowState", mainWindow->getWindowStateAsString());
+        }
+    }
+
+    // 3. The sign-in manager goes here, with the account sign-in.
+
+    // 4. The web-API client's listeners.
+    zq::VQAPI::ApiClient::GetInstance()->removeLoginStateListener (this);
+
+    // 5 to 7. The running download and the download manager (its workers joined) go here,
+    // with their subsystem.
+
+    // 8. The main window.
+    mainWindow.reset();
+}
+
+void DorvaneApplication::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void DorvaneApplication::systemRequestedQuit()
+{
+    // While a download runs, the user is asked "Download In Progress" first (with downloads).
+    quit();
+}
+
+void DorvaneApplication::timerCallback (int timerId)
+{
+    if (timerId == RefreshTimer)
+        appListeners.call ([] (AppListener& listener) { listener.onPeriodicRefresh(); });
+}
+
+//==============================================================================
+DorvaneApplication* DorvaneApplication::getInstance()
+{
+    return dynamic_cast<DorvaneApplication*> (juce::JUCEApplicationBase::getInstance());
+}
+
+juce::JUCEApplicationBase* DorvaneApplication::createApplication()
+{
+    return new DorvaneApplication();
+}
+
+MainComponent* DorvaneApplication::getMainComponent() const
+{
+    if (mainWindow == nullptr)
+        return nullptr;
+
+    return dynamic_cast<MainComponent*> (mainWindow->getContentComponent());
+}
+
+void DorvaneApplication::addAppListener (AppListener* listener)
+{
+    appListeners.add (listener);
+}
+
+void DorvaneApplication::removeAppListener (AppListener* listener)
+{
+    appListeners.remove (listener);
+}
+
+juce::String DorvaneApplication::getSavedWindowState()
+{
+    if (auto* instance = KPXSettings::getInstance())
+        if (auto* user = instance->getUserSettings())
+            return user->getValue ("WindowState");
+
+    return {};
+}
+
+void DorvaneApplication::saveWindowState()
+{
+    if (mainWindow == nullptr || settings == nullptr)
+        return;
+
+    if (auto* user = settings->getUserSettings())
+        user->setValue ("WindowState", mainWindow->getWindowStateAsString());
+}
+
+//==============================================================================
+void DorvaneApplication::parseCommandLine (const juce::String& text)
+{
+    commandLine = text;
+    commandLineOptions.clear();
+
+    const auto start = text.indexOfAnyOf ("-/");
+
+    if (start < 0)
+        return;
+
+    juce::StringArray tokens;
+    tokens.addTokens (text.substring (start), "-/", "\"");
+
+    for (auto token : tokens)
+    {
+        if (token.isEmpty())
+            continue;
+
+        if (token.isQuotedString())
+            token = token.unquoted();
+
+        juce::String key, value;
+        const auto split = token.indexOfAnyOf ("= ");
+
+        if (split < 0)
+        {
+            key = token;
+        }
+        else
+        {
+            key = token.substring (0, split);
+            value = token.substring (split + 1).trim().unquoted();
+        }
+
+        if (key.isEmpty())
+            continue;
+
+        commandLineOptions[key.toStdString()] = value.toStdString();
+    }
+}
+
+bool DorvaneApplication::hasCommandLineOption (const std::string& key) const
+{
+    for (const auto& option : commandLineOptions)
+        if (keysMatch (option.first, key))
+            return true;
+
+    return false;
+}
+
+std::string DorvaneApplication::getCommandLineOption (const std::string& key) const
+{
+    for (const auto& option : commandLineOptions)
+        if (keysMatch (option.first, key))
+            return option.second;
+
+    return {};
+}
+
+juce::String DorvaneApplication::getProductName (ClientId id, bool shortForm)
+{
+    if (const auto* row = findProduct (id))
+        return shortForm ? row->shortName : row->longName;
+
+    return {};
+}
+
+juce::String DorvaneApplication::getProductCode (ClientId id)
+{
+    if (const auto* row = findProduct (id))
+        return row->code;
+
+    return {};
+}
+
+DorvaneApplication::ClientId DorvaneApplication::getClientIdForProductCode (const juce::String& code)
+{
+    for (const auto& row : productRows)
+        if (code.isNotEmpty() && code == row.code)
+            return static_cast<ClientId> (row.id);
+
+    return ClientId::None;
+}
+
+void DorvaneApplication::setClientId (ClientId id)
+{
+    currentProduct = id;
+    const auto productCode = getProductCode (id);
+
+    // This program's OAuth client for every product, the product code as its version, and
+    // the secret of the API that the client talks to.
+    auto* apiClient = zq::VQAPI::ApiClient::GetInstance();
+    const auto secretName = apiClient->useTestApi ? "ClientSecretDorvaneTest" : "ClientSecretDorvaneProduction";
+    const auto secret = settings != nullptr ? settings->getSecret (secretName).toStdString() : std::string();
+    apiClient->SetClientCredentials (zq::VQAPI::kClientKeyDorvane, productCode.toStdString(), secret);
+
+    // The list is rebuilt once the build model exists.
+    if (settings != nullptr)
+    {
+        settings->setProductId (productCode.toStdString());
+        settings->setOAuthClientId (zq::VQAPI::kClientKeyDorvane);
+        settings->setOAuthClientSecret (secret);
+    }
+}
+
+//==============================================================================
+AnalyticsConfig DorvaneApplication::createAnalyticsConfig (const juce::String& userId)
+{
+    AnalyticsConfig config;
+    config.trackerKind = AmplitudeAndGa4;
+
+    return config.withProperty (PropertyProductId, productCodeOfThisProgram)
+        .withProperty (PropertyUserId, userId)
+        .withProperty (PropertyPlatform, "Desktop")
+        .withProperty (PropertyAppVersion, applicationVersion)
+        .withProperty (PropertyOsName, juce::SystemStats::getOperatingSystemName())
+        .withProperty (PropertyDeviceId, platform::encodeMachineIdentifier (juce::SystemStats::getUniqueDeviceID()))
+        .withProperty (PropertyLanguage, platform::getUserLanguageCode())
+        .withProperty (PropertyPreferredLanguage, juce::SystemStats::getDisplayLanguage())
+        .withProperty (PropertyRegion, platform::getUserCountryCode())
+        .withProperty (PropertyDeviceManufacturer, juce::String())
+        .withProperty (PropertyDeviceModel, platform::getProcessorBrand());
+}
+
+void DorvaneApplication::initialiseAnalytics()
+{
+    const auto userId = settings != nullptr ? juce::String::fromUTF8 (settings->getUserId().c_str()) : juce::String();
+    analyticsConfig = createAnalyticsConfig (userId);
+
+    // The analytics controller is made here from this configuration, with the product folder
+    // "Dorvane" and the maker folder "Brindlex", and its session started.
+}

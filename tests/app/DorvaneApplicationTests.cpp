@@ -1,0 +1,282 @@
+#include <app/DorvaneApplication.h>
+#include <app/KPXSettings.h>
+#include <app/views/MainComponent.h>
+#include <app/views/MainWindow.h>
+#include <platform/SpawnedProcess.h>
+#include <tests/support/TemporaryEnvironment.h>
+#include <tests/support/X11Windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace
+{
+constexpr int startTimeoutMs = 30000;
+constexpr int exitTimeoutMs = 30000;
+
+/** Runs the real program, in the test's private home, as the user would start it. */
+class DorvaneProcessTest : public testing::Test
+{
+protected:
+    DorvaneProcessTest()
+    {
+        environment.unset ("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    std::unique_ptr<platform::SpawnedProcess> startDorvane (const juce::StringArray& arguments = {})
+    {
+        juce::StringArray commandLine { DORVANE_APP_PATH };
+        commandLine.addArray (arguments);
+        return platform::SpawnedProcess::start (commandLine);
+    }
+
+    /** The program's one window; fails the test when it does not come, or several do. */
+    static unsigned long waitForTheWindow()
+    {
+        EXPECT_TRUE (dorvane::test::waitForWindow ("Dorvane", startTimeoutMs));
+
+        // While it starts, the framework may still make the native window again: wait until
+        // one window stands.
+        for (int waited = 0; waited < startTimeoutMs; waited += 50)
+        {
+            const auto windows = dorvane::test::findTopLevelWindows ("Dorvane");
+
+            if (windows.size() == 1)
+                return windows.front();
+
+            EXPECT_LE (windows.size(), 1u) << "more than one window";
+            juce::Thread::sleep (50);
+        }
+
+        ADD_FAILURE() << "no window";
+        return 0;
+    }
+
+    /**
+        Closes the program's window as its close button would, and waits for a clean exit.
+
+        A close request that reaches the program while it is still starting can be read into
+        the X client's queue during one of the framework's round trips; the framework then
+        handles it only with the next event from the server, and a bare X server sends none.
+        So the request is repeated, as a user would click again, until the program ends.
+    */
+    static void closeAndWaitForExit (platform::SpawnedProcess& process, unsigned long window)
+    {
+        (void) dorvane::test::requestClose (window);
+
+        for (int waited = 0; ! process.waitForExit (1000); waited += 1000)
+        {
+            ASSERT_LT (waited, exitTimeoutMs) << "the program did not quit";
+
+            for (auto again : dorvane::test::findTopLevelWindows ("Dorvane"))
+                (void) dorvane::test::requestClose (again);
+        }
+
+        EXPECT_EQ (process.getExitCode(), 0);
+    }
+
+    juce::File settingsFile() const
+    {
+        return environment.getConfigHome().getChildFile ("Brindlex/Dorvane/Dorvane.settings");
+    }
+
+    std::map<juce::String, juce::String> readSettings() const
+    {
+        std::map<juce::String, juce::String> values;
+
+        if (auto xml = juce::XmlDocument::parse (settingsFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
+
+        return values;
+    }
+
+    void writeSettings (const std::map<juce::String, juce::String>& values) const
+    {
+        juce::XmlElement xml ("PROPERTIES");
+
+        for (const auto& [name, value] : values)
+        {
+            auto* element = xml.createNewChildElement ("VALUE");
+            element->setAttribute ("name", name);
+            element->setAttribute ("val", value);
+        }
+
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (xml.writeTo (settingsFile()));
+    }
+
+    dorvane::test::TemporaryEnvironment environment;
+};
+} // namespace
+
+TEST_F (DorvaneProcessTest, StartsWithItsWindowAndACleanQuitLeavesTheSettingsFile)
+{
+    auto dorvane = startDorvane();
+    ASSERT_NE (dorvane, nullptr);
+
+    const auto window = waitForTheWindow();
+    EXPECT_TRUE (settingsFile().getParentDirectory().isDirectory());
+
+    closeAndWaitForExit (*dorvane, window);
+
+    const auto values = readSettings();
+
+    for (const auto& [key, expected] : std::map<juce::String, juce::String> {
+             { "ClientId", "1" }, { "ShowAddOns", "1" }, { "ShowEA", "0" }, { "ShowBeta", "0" }, { "NormalExit", "1" } })
+    {
+        ASSERT_EQ (values.count (key), 1u) << key;
+        EXPECT_EQ (values.at (key), expected) << key;
+    }
+
+    EXPECT_TRUE (values.at ("WindowState").isNotEmpty());
+    EXPECT_TRUE (std::regex_match (values.at ("LastCloseTime").toStdString(),
+                                   std::regex (R"(^\d{8}T\d{6}\.\d{3}(Z|[+-]\d{4})$)")));
+}
+
+TEST_F (DorvaneProcessTest, ASecondStartEndsAtOnceAndLeavesTheFirstAlone)
+{
+    auto first = startDorvane();
+    ASSERT_NE (first, nullptr);
+    const auto window = waitForTheWindow();
+
+    auto second = startDorvane ({ "-clientId=2" });
+    ASSERT_NE (second, nullptr);
+    ASSERT_TRUE (second->waitForExit (exitTimeoutMs));
+    EXPECT_EQ (second->getExitCode(), 0);
+
+    EXPECT_TRUE (first->isRunning());
+    EXPECT_EQ (dorvane::test::findTopLevelWindows ("Dorvane").size(), 1u);
+
+    closeAndWaitForExit (*first, window);
+    EXPECT_EQ (readSettings().at ("ClientId"), "1") << "the second start's command line is ignored";
+}
+
+TEST_F (DorvaneProcessTest, TheStartProductComesFromTheSettingsAndTheCommandLine)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* argument;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { "4", nullptr, "1" },
+        { "5", nullptr, "2" },
+        { "3", nullptr, "3" },
+        { "1", "-clientId=2", "2" },
+        { "1", "/clientId 0", "0" },
+        { "2", "-clientId=\"-1\"", "2" },
+        { "2", "-clientId=-1", "0" }, // the dash starts another option: clientId is left empty
+        { "2", "-clientId=100", "2" },
+        { "1", "-clientId=abc", "0" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (juce::String (testCase.stored) + " " + (testCase.argument != nullptr ? testCase.argument : ""));
+        writeSettings ({ { "ClientId", testCase.stored } });
+
+        juce::StringArray arguments;
+
+        if (testCase.argument != nullptr)
+            arguments.addTokens (testCase.argument, " ", {});
+
+        auto dorvane = startDorvane (arguments);
+        ASSERT_NE (dorvane, nullptr);
+        closeAndWaitForExit (*dorvane, waitForTheWindow());
+
+        EXPECT_EQ (readSettings().at ("ClientId"), testCase.expected);
+    }
+}
+
+TEST_F (DorvaneProcessTest, TheWindowAndTheFiltersComeBackAsTheyWereLeft)
+{
+    const std::map<juce::String, juce::String> saved {
+        { "WindowState", "120 140 900 600" }, { "ShowAddOns", "0" }, { "ShowEA", "1" }, { "ShowBeta", "1" }
+    };
+
+    writeSettings (saved);
+
+    auto dorvane = startDorvane();
+    ASSERT_NE (dorvane, nullptr);
+    closeAndWaitForExit (*dorvane, waitForTheWindow());
+
+    const auto values = readSettings();
+
+    for (const auto& [key, value] : saved)
+        EXPECT_EQ (values.at (key), value) << key;
+}
+
+namespace
+{
+class CountingListener : public DorvaneApplication::AppListener
+{
+public:
+    void onPeriodicRefresh() override { ++refreshes; }
+    int refreshes = 0;
+};
+} // namespace
+
+TEST (DorvaneApplicationLifecycle, StartUpBuildsInOrderAndShutdownTakesItDownAgain)
+{
+    dorvane::test::TemporaryEnvironment environment;
+    environment.unset ("DBUS_SESSION_BUS_ADDRESS");
+
+    {
+        DorvaneApplication app;
+        EXPECT_EQ (DorvaneApplication::getInstance(), &app);
+        EXPECT_EQ (app.getMainComponent(), nullptr);
+
+        app.initialise ("-clientId=2");
+
+        // The settings exist and the look-and-feel is the desktop default before the window.
+        ASSERT_NE (app.settings, nullptr);
+        EXPECT_EQ (app.settings, KPXSettings::getInstance());
+        ASSERT_NE (app.lookAndFeel, nullptr);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), app.lookAndFeel.get());
+        EXPECT_NO_THROW ((void) zq::View::Presentation::GetLookAndFeel());
+
+        ASSERT_NE (app.mainWindow, nullptr);
+        EXPECT_EQ (&app.mainWindow->getLookAndFeel(), app.lookAndFeel.get());
+        EXPECT_TRUE (app.mainWindow->isOnDesktop());
+        EXPECT_GE (app.mainWindow->getWidth(), 780);
+        ASSERT_NE (app.getMainComponent(), nullptr);
+
+        EXPECT_EQ (app.currentProduct, DorvaneApplication::ClientId::Lumo);
+        EXPECT_EQ (app.settings->getProductId(), "LUMX100");
+        EXPECT_EQ (app.productTabCandidates, (std::vector { DorvaneApplication::ClientId::Lumo, DorvaneApplication::ClientId::Orvix }));
+        EXPECT_TRUE (app.isTimerRunning (DorvaneApplication::RefreshTimer));
+        EXPECT_EQ (app.getTimerInterval (DorvaneApplication::RefreshTimer), 5000);
+
+        CountingListener listener;
+        app.addAppListener (&listener);
+        app.timerCallback (DorvaneApplication::RefreshTimer);
+        EXPECT_EQ (listener.refreshes, 1);
+        app.removeAppListener (&listener);
+
+        app.showBeta = true;
+        app.shutdown();
+
+        EXPECT_EQ (app.mainWindow, nullptr);
+        auto* user = app.settings->getUserSettings();
+        EXPECT_EQ (user->getIntValue ("ClientId"), 2);
+        EXPECT_TRUE (user->getBoolValue ("ShowBeta"));
+        EXPECT_TRUE (user->getValue ("WindowState").isNotEmpty()) << "written before the window went";
+        EXPECT_FALSE (user->containsKey ("NormalExit"));
+    }
+
+    // The application object is gone: its look-and-feel is no longer the default.
+    EXPECT_EQ (dynamic_cast<KPX::Presentation::KPXLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    EXPECT_THROW ((void) zq::View::Presentation::GetLookAndFeel(), std::runtime_error);
+
+    // The framework deletes the settings last; that records the clean exit.
+    delete KPXSettings::getInstance();
+    EXPECT_EQ (KPXSettings::getInstance(), nullptr);
+
+    auto xml = juce::XmlDocument::parse (environment.getConfigHome().getChildFile ("Brindlex/Dorvane/Dorvane.settings"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NE (xml->toString().indexOf ("name=\"NormalExit\" val=\"1\""), -1);
+}

@@ -1,0 +1,555 @@
+#include "StandInServices.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace dorvane::test
+{
+namespace
+{
+using Reply = StandInServer::Reply;
+
+std::string jsonText (const std::string& text)
+{
+    std::string out = "\"";
+
+    for (const auto c : text)
+    {
+        switch (c)
+        {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char> (c) < 0x20)
+                {
+                    char escaped[8];
+                    std::snprintf (escaped, sizeof (escaped), "\\u%04x", static_cast<unsigned> (c));
+                    out += escaped;
+                }
+                else
+                {
+                    out += c;
+                }
+        }
+    }
+
+    return out + "\"";
+}
+
+/** A JSON object from name and already-encoded value pairs, in order. */
+std::string jsonObject (const std::vector<std::pair<std::string, std::string>>& members)
+{
+    std::string out = "{";
+
+    for (const auto& [name, value] : members)
+    {
+        if (out.size() > 1)
+            out += ",";
+
+        out += jsonText (name) + ":" + value;
+    }
+
+    return out + "}";
+}
+
+Reply oauthError (int status, const std::string& error, const std::string& message)
+{
+    return Reply::json (status, jsonObject ({ { "error", jsonText (error) }, { "message", jsonText (message) } }));
+}
+
+Reply platformError (int status, int errorCode, const std::string& message)
+{
+    return Reply::json (status, jsonObject ({ { "errorCode", std::to_string (errorCode) }, { "message", jsonText (message) } }));
+}
+
+int hexValue (char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+
+    return -1;
+}
+
+std::string percentDecode (const std::string& text, bool plusIsSpace)
+{
+    std::string out;
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
+        {
+            out += static_cast<char> (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
+            i += 2;
+        }
+        else if (text[i] == '+' && plusIsSpace)
+        {
+            out += ' ';
+        }
+        else
+        {
+            out += text[i];
+        }
+    }
+
+    return out;
+}
+
+std::string base64Url (const std::string& bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    std::size_t i = 0;
+
+    for (; i + 2 < bytes.size(); i += 3)
+    {
+        const auto n = (static_cast<unsigned char> (bytes[i]) << 16) | (static_cast<unsigned char> (bytes[i + 1]) << 8) | static_cast<unsigned char> (bytes[i + 2]);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += alphabet[n & 63];
+    }
+
+    if (const auto rest = bytes.size() - i; rest > 0)
+    {
+        const auto n = (static_cast<unsigned char> (bytes[i]) << 16) | (rest == 2 ? static_cast<unsigned char> (bytes[i + 1]) << 8 : 0);
+        out += alphabet[(n >> 18) & 63];
+        out += alphabet[(n >> 12) & 63];
+
+        if (rest == 2)
+            out += alphabet[(n >> 6) & 63];
+    }
+
+    // No padding: JSON Web Tokens leave it out.
+    return out;
+}
+
+std::string fieldOf (const std::vector<StandInServer::Field>& fields, const std::string& name, bool* present = nullptr)
+{
+    for (const auto& [fieldName, value] : fields)
+    {
+        if (fieldName == name)
+        {
+            if (present != nullptr)
+                *present = true;
+
+            return value;
+        }
+    }
+
+    if (present != nullptr)
+        *present = false;
+
+    return {};
+}
+} // namespace
+
+//==============================================================================
+void addReachabilityProbe (StandInServer& server)
+{
+    // The program asks with HEAD; an empty body goes with Content-Length: 0, which lets the
+    // client finish without waiting for bytes that never come.
+    server.on ("HEAD", "/", Reply::empty (200));
+    server.on ("GET", "/", Reply::empty (200));
+}
+
+//==============================================================================
+PlatformAccounts::PlatformAccounts()
+{
+    clientSecrets[passwordClientId] = {};
+}
+
+void PlatformAccounts::addUser (User user)
+{
+    const std::scoped_lock scope (mutex);
+    users.push_back (std::move (user));
+}
+
+void PlatformAccounts::addClient (const std::string& clientId, const std::string& secret)
+{
+    const std::scoped_lock scope (mutex);
+    clientSecrets[clientId] = secret;
+}
+
+std::string PlatformAccounts::addAuthorizationCode (const std::string& userId, const std::string& clientId)
+{
+    const std::scoped_lock scope (mutex);
+    auto code = "code-" + std::to_string (++tokenCounter);
+    codes[code] = { userId, clientId };
+    return code;
+}
+
+std::string PlatformAccounts::issueRefreshToken (const std::string& userId, const std::string& clientId)
+{
+    const std::scoped_lock scope (mutex);
+    return newRefreshToken (userId, clientId);
+}
+
+std::string PlatformAccounts::issueAccessToken (const std::string& userId)
+{
+    const std::scoped_lock scope (mutex);
+    return newAccessToken (userId);
+}
+
+void PlatformAccounts::expireAccessTokens()
+{
+    const std::scoped_lock scope (mutex);
+
+    for (const auto& [token, owner] : accessTokens)
+        expiredAccessTokens.insert (token);
+}
+
+void PlatformAccounts::revokeRefreshTokens()
+{
+    const std::scoped_lock scope (mutex);
+    refreshTokens.clear();
+}
+
+void PlatformAccounts::setRotateRefreshTokens (bool rotate)
+{
+    const std::scoped_lock scope (mutex);
+    rotateRefreshTokens = rotate;
+}
+
+void PlatformAccounts::setIssueRefreshTokens (bool issue)
+{
+    const std::scoped_lock scope (mutex);
+    issueRefreshTokens = issue;
+}
+
+void PlatformAccounts::scriptTokenReply (Reply reply)
+{
+    const std::scoped_lock scope (mutex);
+    scriptedTokenReplies.push_back (std::move (reply));
+}
+
+void PlatformAccounts::scriptApiReply (Reply reply)
+{
+    const std::scoped_lock scope (mutex);
+    scriptedApiReplies.push_back (std::move (reply));
+}
+
+int PlatformAccounts::countGrants (const std::string& grantType) const
+{
+    const std::scoped_lock scope (mutex);
+    const auto found = grantCounts.find (grantType);
+    return found != grantCounts.end() ? found->second : 0;
+}
+
+bool PlatformAccounts::isAccessTokenValid (const std::string& token) const
+{
+    const std::scoped_lock scope (mutex);
+    return accessTokens.count (token) != 0 && expiredAccessTokens.count (token) == 0;
+}
+
+std::string PlatformAccounts::makeIdToken (const std::string& payloadJson)
+{
+    return base64Url (R"({"alg":"RS256","typ":"JWT"})") + "." + base64Url (payloadJson) + "." + base64Url ("not-a-signature");
+}
+
+const std::string& PlatformAccounts::getPictureBytes()
+{
+    static const unsigned char png[] {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x12, 0x16, 0xf1,
+        0x4d, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
+        0x41, 0x0c, 0x70, 0x16, 0x00, 0x41, 0xd2, 0x05, 0xfb, 0x87, 0xf0, 0xb9, 0x48, 0x00, 0x00, 0x00,
+        0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82
+    };
+
+    static const std::string bytes (reinterpret_cast<const char*> (png), sizeof (png));
+    return bytes;
+}
+
+std::vector<StandInServer::Field> PlatformAccounts::parseForm (const std::string& body)
+{
+    std::vector<StandInServer::Field> fields;
+    std::size_t start = 0;
+
+    while (start <= body.size() && ! body.empty())
+    {
+        auto end = body.find ('&', start);
+
+        if (end == std::string::npos)
+            end = body.size();
+
+        const auto pair = body.substr (start, end - start);
+
+        if (! pair.empty())
+        {
+            const auto equals = pair.find ('=');
+            const auto name = pair.substr (0, equals);
+            const auto value = equals == std::string::npos ? std::string() : pair.substr (equals + 1);
+            fields.emplace_back (percentDecode (name, true), percentDecode (value, true));
+        }
+
+        start = end + 1;
+    }
+
+    return fields;
+}
+
+//==============================================================================
+const PlatformAccounts::User* PlatformAccounts::findUser (const std::string& idOrName) const
+{
+    for (const auto& user : users)
+        if (user.id == idOrName || user.userName == idOrName)
+            return &user;
+
+    return nullptr;
+}
+
+std::string PlatformAccounts::newAccessToken (const std::string& userId)
+{
+    auto token = "access-" + std::to_string (++tokenCounter);
+    accessTokens[token] = userId;
+    return token;
+}
+
+std::string PlatformAccounts::newRefreshToken (const std::string& userId, const std::string& clientId)
+{
+    auto token = "refresh-" + std::to_string (++tokenCounter);
+    refreshTokens[token] = { userId, clientId };
+    return token;
+}
+
+std::optional<Reply> PlatformAccounts::takeScripted (std::deque<Reply>& queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+
+    auto reply = std::move (queue.front());
+    queue.pop_front();
+    return reply;
+}
+
+std::optional<std::string> PlatformAccounts::bearerUser (const Request& request, bool& refused) const
+{
+    refused = false;
+    const auto header = request.getHeader ("Authorization");
+
+    if (! header.has_value())
+        return std::nullopt;
+
+    static const std::string prefix = "Bearer ";
+
+    if (header->rfind (prefix, 0) != 0)
+    {
+        refused = true;
+        return std::nullopt;
+    }
+
+    const auto token = header->substr (prefix.size());
+    const auto found = accessTokens.find (token);
+
+    if (found == accessTokens.end() || expiredAccessTokens.count (token) != 0)
+    {
+        refused = true;
+        return std::nullopt;
+    }
+
+    return found->second;
+}
+
+Reply PlatformAccounts::answerTokenRequest (const Request& request)
+{
+    const std::scoped_lock scope (mutex);
+
+    const auto fields = parseForm (request.body);
+    const auto grantType = fieldOf (fields, "grant_type");
+    ++grantCounts[grantType];
+
+    if (auto scripted = takeScripted (scriptedTokenReplies))
+        return *scripted;
+
+    const auto contentType = request.getHeader ("Content-Type").value_or ("");
+
+    if (contentType.rfind ("application/x-www-form-urlencoded", 0) != 0)
+        return oauthError (400, "invalid_request", "The request must be form-encoded.");
+
+    // Client authentication: a confidential client names its own secret, the public client none.
+    bool secretPresent = false;
+    const auto clientId = fieldOf (fields, "client_id");
+    const auto secret = fieldOf (fields, "client_secret", &secretPresent);
+    const auto client = clientSecrets.find (clientId);
+
+    if (client == clientSecrets.end())
+        return oauthError (401, "invalid_client", "Unknown client.");
+
+    const auto isPublic = client->second.empty();
+
+    if ((isPublic && secretPresent) || (! isPublic && (! secretPresent || secret != client->second)))
+        return oauthError (401, "invalid_client", "Client authentication failed.");
+
+    const auto tokenAnswer = [this] (const std::string& userId, const std::string& forClient, bool withRefresh, const std::string& idTokenOfAnswer) {
+        std::vector<std::pair<std::string, std::string>> members {
+            { "access_token", jsonText (newAccessToken (userId)) },
+            { "token_type", jsonText ("Bearer") },
+            { "expires_in", "3600" }
+        };
+
+        if (withRefresh)
+            members.emplace_back ("refresh_token", jsonText (newRefreshToken (userId, forClient)));
+
+        if (! idTokenOfAnswer.empty())
+            members.emplace_back ("id_token", jsonText (idTokenOfAnswer));
+
+        return Reply::json (200, jsonObject (members));
+    };
+
+    if (grantType == "password")
+    {
+        if (! isPublic)
+            return oauthError (400, "unauthorized_client", "This client may not use the password grant.");
+
+        const auto* user = findUser (fieldOf (fields, "username"));
+
+        if (user == nullptr || user->userName != fieldOf (fields, "username") || user->password != fieldOf (fields, "password"))
+            return oauthError (400, "invalid_grant", "The user name or password is incorrect.");
+
+        const auto wantsRefresh = fieldOf (fields, "scope").find ("offline_access") != std::string::npos;
+        return tokenAnswer (user->id, clientId, wantsRefresh && issueRefreshTokens, {});
+    }
+
+    if (grantType == "authorization_code")
+    {
+        const auto code = codes.find (fieldOf (fields, "code"));
+
+        if (code == codes.end() || code->second.clientId != clientId || fieldOf (fields, "redirect_uri") != defaultRedirectUri)
+            return oauthError (400, "invalid_grant", "The authorization code is not valid.");
+
+        const auto userId = code->second.userId;
+        codes.erase (code);
+
+        return tokenAnswer (userId, clientId, issueRefreshTokens, makeIdToken (jsonObject ({ { "sub", jsonText (userId) } })));
+    }
+
+    if (grantType == "refresh_token")
+    {
+        const auto token = refreshTokens.find (fieldOf (fields, "refresh_token"));
+
+        if (token == refreshTokens.end() || token->second.clientId != clientId)
+            return oauthError (400, "invalid_grant", "The refresh token is not valid.");
+
+        const auto grant = token->second;
+
+        if (rotateRefreshTokens)
+            refreshTokens.erase (token);
+
+        return tokenAnswer (grant.userId, clientId, rotateRefreshTokens, {});
+    }
+
+    return oauthError (400, "unsupported_grant_type", "Unknown grant type.");
+}
+
+Reply PlatformAccounts::answerMe (const Request& request)
+{
+    const std::scoped_lock scope (mutex);
+
+    if (auto scripted = takeScripted (scriptedApiReplies))
+        return *scripted;
+
+    bool refused = false;
+    const auto userId = bearerUser (request, refused);
+    const auto* user = userId.has_value() ? findUser (*userId) : nullptr;
+
+    if (user == nullptr)
+        return platformError (401, 401, "The access token was refused.");
+
+    return Reply::json (200, jsonObject ({ { "id", jsonText (user->id) }, { "username", jsonText (user->userName) } }));
+}
+
+Reply PlatformAccounts::answerUser (const Request& request, const std::string& segment)
+{
+    const std::scoped_lock scope (mutex);
+
+    if (auto scripted = takeScripted (scriptedApiReplies))
+        return *scripted;
+
+    bool refused = false;
+    bearerUser (request, refused);
+
+    if (refused)
+        return platformError (401, 401, "The access token was refused.");
+
+    const auto* user = findUser (percentDecode (segment, false));
+
+    if (user == nullptr || segment.find ('/') != std::string::npos)
+        return platformError (404, 404, "No such user.");
+
+    std::vector<std::pair<std::string, std::string>> members { { "id", jsonText (user->id) }, { "username", jsonText (user->userName) } };
+
+    if (! user->pictureUrl.empty())
+        members.emplace_back ("picture", jsonObject ({ { "url", jsonText (user->pictureUrl) } }));
+
+    return Reply::json (200, jsonObject (members));
+}
+
+Reply PlatformAccounts::answerPicture (const Request& request, const std::string& userId)
+{
+    const std::scoped_lock scope (mutex);
+
+    if (auto scripted = takeScripted (scriptedApiReplies))
+        return *scripted;
+
+    bool refused = false;
+
+    if (! bearerUser (request, refused).has_value())
+        return platformError (401, 401, "The access token was refused.");
+
+    if (findUser (userId) == nullptr)
+        return Reply::text (404, "<html><body>Not found</body></html>");
+
+    return Reply::withBody (200, getPictureBytes(), "image/png");
+}
+
+//==============================================================================
+void addAccountsServer (StandInServer& server, std::shared_ptr<PlatformAccounts> accounts, const std::string& basePath)
+{
+    server.on ("POST", basePath + "/oauth/connect/token", [accounts] (const StandInServer::RecordedRequest& request) {
+        return accounts->answerTokenRequest (request);
+    });
+}
+
+void addPlatformApi (StandInServer& server, std::shared_ptr<PlatformAccounts> accounts, const std::string& basePath)
+{
+    server.on ("GET", basePath + "/v1.3/me", [accounts] (const StandInServer::RecordedRequest& request) {
+        return accounts->answerMe (request);
+    });
+
+    const auto usersPrefix = basePath + "/v1.3/users/";
+
+    server.onPrefix ("GET", usersPrefix, [accounts, usersPrefix] (const StandInServer::RecordedRequest& request) {
+        return accounts->answerUser (request, request.path.substr (usersPrefix.size()));
+    });
+
+    const auto picturesPrefix = basePath + "/pictures/";
+
+    server.onPrefix ("GET", picturesPrefix, [accounts, picturesPrefix] (const StandInServer::RecordedRequest& request) {
+        auto file = request.path.substr (picturesPrefix.size());
+
+        if (file.size() > 4 && file.compare (file.size() - 4, 4, ".png") == 0)
+            file.resize (file.size() - 4);
+
+        return accounts->answerPicture (request, file);
+    });
+}
+
+void addAllServices (StandInServer& server)
+{
+    addReachabilityProbe (server);
+
+    // No account is built in: a hand-run stand-in answers every sign-in with invalid_grant.
+    auto accounts = std::make_shared<PlatformAccounts>();
+    addAccountsServer (server, accounts);
+    addPlatformApi (server, accounts);
+}
+} // namespace dorvane::test

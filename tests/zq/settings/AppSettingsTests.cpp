@@ -1,0 +1,268 @@
+#include <platform/DataProtection.h>
+#include <tests/support/TemporaryEnvironment.h>
+#include <zq/settings/AppSettings.h>
+#include <zq/settings/BuildSecrets.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace
+{
+class TestSettings : public zq::Settings::AppSettings
+{
+public:
+    TestSettings() :
+        AppSettings ("KPX100", "Dorvane", "1.2.0.024", {})
+    {}
+};
+
+class AppSettingsTest : public testing::Test
+{
+protected:
+    AppSettingsTest()
+    {
+        // No Secret Service here: the data protection uses its per-user key file.
+        environment.unset ("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    juce::File settingsFolder() const { return environment.getConfigHome().getChildFile ("Brindlex/Dorvane"); }
+    juce::File settingsFile() const { return settingsFolder().getChildFile ("Dorvane.settings"); }
+
+    /** The values of the saved file, as the framework's XML properties format holds them. */
+    std::map<juce::String, juce::String> readSavedValues() const
+    {
+        std::map<juce::String, juce::String> values;
+
+        if (auto xml = juce::XmlDocument::parse (settingsFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
+
+        return values;
+    }
+
+    static bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+
+        return true;
+    }
+
+    dorvane::test::TemporaryEnvironment environment;
+};
+} // namespace
+
+TEST_F (AppSettingsTest, CreatesTheFolderAndSavesAFewSecondsAfterAChangeWithoutTheExitMarker)
+{
+    TestSettings settings;
+    settings.initialiseProperties();
+
+    EXPECT_TRUE (settingsFolder().isDirectory());
+    EXPECT_FALSE (settingsFile().exists());
+
+    settings.setUserName ("someone");
+    EXPECT_FALSE (settingsFile().exists()) << "the save waits for the framework's timer";
+
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return settingsFile().existsAsFile(); }, 10000));
+
+    const auto values = readSavedValues();
+    EXPECT_EQ (values.count ("NormalExit"), 0u);
+    EXPECT_EQ (values.at ("UserName"), "someone");
+
+    settings.saveOnExit();
+}
+
+TEST_F (AppSettingsTest, ACleanExitRecordsTheMarkerAndTheCloseTime)
+{
+    {
+        TestSettings settings;
+        settings.initialiseProperties();
+        settings.setUserId ("42");
+    }
+
+    const auto values = readSavedValues();
+    EXPECT_EQ (values.at ("NormalExit"), "1");
+    EXPECT_EQ (values.at ("UserId"), "42");
+
+    const std::regex closeTime (R"(^\d{8}T\d{4}\d{2}\.\d{3}(Z|[+-]\d{4})$)");
+    EXPECT_TRUE (std::regex_match (values.at ("LastCloseTime").toStdString(), closeTime))
+        << values.at ("LastCloseTime");
+}
+
+TEST_F (AppSettingsTest, OpeningTheFileRemovesTheExitMarker)
+{
+    {
+        TestSettings settings;
+        settings.initialiseProperties();
+    }
+
+    ASSERT_EQ (readSavedValues().at ("NormalExit"), "1");
+
+    TestSettings settings;
+    settings.initialiseProperties();
+    EXPECT_FALSE (settings.getUserSettings()->containsKey ("NormalExit"));
+
+    settings.saveIfNeeded();
+    EXPECT_EQ (readSavedValues().count ("NormalExit"), 0u) << "a file saved during a run has no marker";
+
+    settings.saveOnExit();
+}
+
+TEST_F (AppSettingsTest, TheRefreshTokenIsNeverStoredInClear)
+{
+    const std::string token = "refresh-token-7f3a9c";
+
+    {
+        TestSettings settings;
+        settings.initialiseProperties();
+        settings.setApiRefreshToken (token);
+        EXPECT_EQ (settings.getApiRefreshToken(), token);
+    }
+
+    EXPECT_FALSE (settingsFile().loadFileAsString().contains (token));
+    const auto stored = readSavedValues().at ("ApiRefreshToken");
+    EXPECT_TRUE (stored.isNotEmpty());
+
+    TestSettings settings;
+    settings.initialiseProperties();
+    EXPECT_EQ (settings.getApiRefreshToken(), token) << "read back in the next run";
+
+    settings.setApiRefreshToken ({});
+    EXPECT_EQ (settings.getUserSettings()->getValue ("ApiRefreshToken"), "");
+    EXPECT_EQ (settings.getApiRefreshToken(), "");
+    settings.saveOnExit();
+}
+
+TEST_F (AppSettingsTest, AValueThatCannotBeUnprotectedReadsAsATokenInClear)
+{
+    juce::String otherUsersValue;
+
+    {
+        // The same token protected by another user (another home, another key).
+        platform::detail::forgetCachedDataProtectionKeys();
+        dorvane::test::TemporaryEnvironment otherUser;
+        otherUser.unset ("DBUS_SESSION_BUS_ADDRESS");
+        TestSettings settings;
+        settings.initialiseProperties();
+        settings.setApiRefreshToken ("someone-elses-token");
+        otherUsersValue = settings.getUserSettings()->getValue ("ApiRefreshToken");
+        settings.saveOnExit();
+        platform::detail::forgetCachedDataProtectionKeys();
+    }
+
+    ASSERT_TRUE (otherUsersValue.isNotEmpty());
+
+    const juce::String damaged = "AQ" + juce::String::repeatedString ("A", 60);
+
+    const std::pair<juce::String, std::string> cases[] {
+        { "token-kept-in-clear", "token-kept-in-clear" },
+        { otherUsersValue, otherUsersValue.toStdString() },
+        { damaged, damaged.toStdString() },
+    };
+
+    TestSettings settings;
+    settings.initialiseProperties();
+
+    for (const auto& [stored, expected] : cases)
+    {
+        settings.getUserSettings()->setValue ("ApiRefreshToken", stored);
+        EXPECT_EQ (settings.getApiRefreshToken(), expected) << stored;
+    }
+
+    // The next store replaces a clear token with the protected form.
+    settings.setApiRefreshToken ("token-kept-in-clear");
+    EXPECT_NE (settings.getUserSettings()->getValue ("ApiRefreshToken"), "token-kept-in-clear");
+    EXPECT_EQ (settings.getApiRefreshToken(), "token-kept-in-clear");
+    settings.saveOnExit();
+}
+
+TEST_F (AppSettingsTest, KeysReadTheirDefaultsAndLimits)
+{
+    TestSettings settings;
+
+    // Closed: getters answer the defaults, setters do nothing.
+    EXPECT_EQ (settings.getLoginFlow(), 1);
+    EXPECT_EQ (settings.getUseTestEndpoints(), 0);
+    EXPECT_FALSE (settings.isVersionExpired());
+    settings.setUserName ("nobody");
+    EXPECT_EQ (settings.getUserName(), "");
+
+    settings.initialiseProperties();
+    EXPECT_EQ (settings.getLoginFlow(), 1);
+
+    for (const auto& [given, stored] : { std::pair { 5, 1 }, { -3, 0 }, { 0, 0 }, { 1, 1 } })
+    {
+        settings.setLoginFlow (given);
+        EXPECT_EQ (settings.getLoginFlow(), stored) << given;
+    }
+
+    for (const auto& [versionData, expired] : { std::pair { 16, true }, { 17, true }, { 15, false }, { 0, false }, { 48, true } })
+    {
+        settings.getUserSettings()->setValue ("VersionData", versionData);
+        EXPECT_EQ (settings.isVersionExpired(), expired) << versionData;
+    }
+
+    settings.getUserSettings()->setValue ("UseTestEndpoints", 4);
+    EXPECT_EQ (settings.getUseTestEndpoints(), 4);
+
+    settings.setProfileImageCached ("someone", true);
+    EXPECT_TRUE (settings.getUserSettings()->getBoolValue ("ProfileImageCachedsomeone"));
+
+    settings.saveOnExit();
+}
+
+TEST_F (AppSettingsTest, UserCacheFoldersStayInsideTheCache)
+{
+    TestSettings settings;
+    settings.initialiseProperties();
+
+    const auto cache = settingsFolder().getChildFile ("Users Cache");
+
+    EXPECT_EQ (settings.getUserCacheFolder ("someone"), cache.getChildFile ("someone").getFullPathName().toStdString());
+    EXPECT_TRUE (cache.getChildFile ("someone").isDirectory());
+
+    for (const auto* name : { "../../escape", "a/b", "..\\x" })
+    {
+        const juce::File folder (settings.getUserCacheFolder (name));
+        EXPECT_TRUE (folder.isAChildOf (cache)) << name << " -> " << folder.getFullPathName();
+    }
+
+    for (const auto* name : { "..", "." })
+        EXPECT_EQ (settings.getUserCacheFolder (name), "") << name;
+
+    settings.setUserName ("someone");
+    EXPECT_EQ (settings.getUserImagesFolder(), cache.getChildFile ("someone/Images").getFullPathName().toStdString());
+    EXPECT_TRUE (cache.getChildFile ("someone/Images").isDirectory());
+
+    settings.saveOnExit();
+}
+
+TEST_F (AppSettingsTest, ServiceAddressesAndSecretsComeFromTheSettingsFirst)
+{
+    using zq::Settings::ServiceAddress;
+
+    TestSettings settings;
+    settings.initialiseProperties();
+
+    EXPECT_EQ (settings.getServiceAddress (ServiceAddress::versionsApi),
+               zq::Settings::getDefaultServiceAddress (ServiceAddress::versionsApi));
+    EXPECT_TRUE (settings.getServiceAddress (ServiceAddress::versionsApi).startsWith ("https://"));
+
+    settings.getUserSettings()->setValue ("VersionsApiUrl", "http://127.0.0.1:8080/");
+    EXPECT_EQ (settings.getServiceAddress (ServiceAddress::versionsApi), "http://127.0.0.1:8080/");
+
+    EXPECT_EQ (settings.getSecret ("VersionsApiKey"), zq::Settings::BuildSecrets::get ("VersionsApiKey"));
+    settings.getUserSettings()->setValue ("VersionsApiKey", "local-key");
+    EXPECT_EQ (settings.getSecret ("VersionsApiKey"), "local-key");
+    EXPECT_EQ (zq::Settings::BuildSecrets::get ("NoSuchSecret"), "");
+
+    settings.saveOnExit();
+}

@@ -1,0 +1,47 @@
+#include <tests/support/StandInServer.h>
+#include <tests/support/StandInServices.h>
+#include <tests/support/TemporaryEnvironment.h>
+#include <zq/settings/AppSettings.h>
+#include <zq/utils/networking/Networking.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using dorvane::test::StandInServer;
+
+class ProbeSettings : public zq::Settings::AppSettings
+{
+public:
+    ProbeSettings() :
+        AppSettings ("KPX100", "Dorvane", "1.2.0.024", {})
+    {
+        initialiseProperties();
+    }
+};
+} // namespace
+
+TEST (Networking, ProbesTheAddressOfTheSettingsWithHead)
+{
+    dorvane::test::TemporaryEnvironment environment;
+    environment.unset ("DBUS_SESSION_BUS_ADDRESS");
+
+    StandInServer server;
+    dorvane::test::addReachabilityProbe (server);
+
+    ProbeSettings settings;
+    settings.getUserSettings()->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
+    zq::Utils::Networking::configure (settings);
+
+    // The new address is probed on the next call, forced or not.
+    EXPECT_TRUE (zq::Utils::Networking::isInternetAvailable (false));
+    EXPECT_TRUE (zq::Utils::Networking::isInternetAvailable (true));
+
+    const auto requests = server.getRequests();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[0].method, "HEAD");
+    EXPECT_EQ (requests[1].method, "HEAD");
+
+    server.on ("HEAD", "/", StandInServer::Reply::empty (503));
+    EXPECT_FALSE (zq::Utils::Networking::isInternetAvailable (true));
+}

@@ -1,0 +1,288 @@
+#include "AppSettings.h"
+
+#include "BuildSecrets.h"
+
+#include <zq/vqapi/ApiClient.h>
+
+#include <platform/DataProtection.h>
+#include <platform/KnownFolders.h>
+
+namespace zq::Settings
+{
+namespace
+{
+constexpr auto brandFolderName = "Brindlex";
+constexpr auto settingsSuffix = ".settings";
+constexpr int millisecondsBeforeSaving = 3000;
+constexpr int versionExpiredBit = 16;
+
+/** A user name as one folder name, or empty when it cannot be one (it would leave the cache). */
+juce::String folderNameForUser (const std::string& userName)
+{
+    const auto legal = juce::File::createLegalFileName (juce::String::fromUTF8 (userName.c_str()));
+
+    if (legal == "." || legal == "..")
+        return {};
+
+    return legal;
+}
+
+juce::String protectToken (const std::string& token)
+{
+    juce::MemoryBlock clear (token.data(), token.size());
+    const auto sealed = platform::protectForCurrentUser (clear);
+    clear.fillWith (0);
+
+    // Without protection the token is not stored at all: it lives on in memory for this run,
+    // and the next run asks the user to sign in again.
+    if (! sealed.has_value())
+        return {};
+
+    return juce::Base64::toBase64 (sealed->getData(), sealed->getSize());
+}
+
+std::optional<std::string> unprotectToken (const juce::String& stored)
+{
+    juce::MemoryOutputStream decoded;
+
+    if (! juce::Base64::convertFromBase64 (decoded, stored))
+        return std::nullopt;
+
+    const auto clear = platform::unprotectForCurrentUser (decoded.getMemoryBlock());
+
+    if (! clear.has_value())
+        return std::nullopt;
+
+    return std::string (static_cast<const char*> (clear->getData()), clear->getSize());
+}
+} // namespace
+
+//==============================================================================
+AppSettings::AppSettings (const juce::String& productCodeToUse,
+                          const juce::String& applicationNameToUse,
+                          const juce::String& versionToUse,
+                          const juce::String& subFolderToUse) :
+    productCode (productCodeToUse),
+    applicationName (applicationNameToUse),
+    version (versionToUse),
+    subFolder (subFolderToUse)
+{
+}
+
+AppSettings::~AppSettings()
+{
+    saveOnExit();
+}
+
+void AppSettings::initialiseProperties()
+{
+    if (properties != nullptr)
+        return;
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = applicationName;
+    options.filenameSuffix = settingsSuffix;
+    options.folderName = getSettingsDirectory (true).getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = millisecondsBeforeSaving;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+
+    properties = std::make_unique<juce::ApplicationProperties>();
+    properties->setStorageParameters (options);
+
+    if (auto* user = properties->getUserSettings())
+        user->removeValue ("NormalExit");
+}
+
+void AppSettings::saveOnExit()
+{
+    if (properties == nullptr)
+        return;
+
+    if (auto* user = properties->getUserSettings())
+    {
+        user->setValue ("NormalExit", true);
+        user->setValue ("LastCloseTime", juce::Time::getCurrentTime().toISO8601 (false));
+    }
+
+    saveIfNeeded();
+    properties.reset();
+}
+
+void AppSettings::saveIfNeeded()
+{
+    if (properties != nullptr)
+        properties->saveIfNeeded();
+}
+
+juce::PropertiesFile* AppSettings::getUserSettings() const
+{
+    return properties != nullptr ? properties->getUserSettings() : nullptr;
+}
+
+//==============================================================================
+juce::File AppSettings::getSettingsDirectory (bool user) const
+{
+    auto folder = (user ? platform::getUserApplicationDataFolder()
+                        : platform::getCommonApplicationDataFolder())
+                      .getChildFile (brandFolderName);
+
+    if (subFolder.isNotEmpty())
+        folder = folder.getChildFile (subFolder);
+
+    folder = folder.getChildFile (applicationName);
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+std::string AppSettings::getUserCacheFolder (const std::string& userName) const
+{
+    const auto folderName = folderNameForUser (userName);
+
+    if (folderName.isEmpty() && ! userName.empty())
+        return {};
+
+    const auto folder = getSettingsDirectory (true).getChildFile ("Users Cache").getChildFile (folderName);
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder.getFullPathName().toStdString();
+}
+
+std::string AppSettings::getUserImagesFolder() const
+{
+    const auto cacheFolder = getUserCacheFolder (getUserName());
+
+    if (cacheFolder.empty())
+        return {};
+
+    const auto folder = juce::File (cacheFolder).getChildFile ("Images");
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    return folder.getFullPathName().toStdString();
+}
+
+//==============================================================================
+juce::String AppSettings::getStringValue (const juce::String& key) const
+{
+    if (auto* user = getUserSettings())
+        return user->getValue (key);
+
+    return {};
+}
+
+void AppSettings::setValue (const juce::String& key, const juce::var& value)
+{
+    if (auto* user = getUserSettings())
+        user->setValue (key, value);
+}
+
+std::string AppSettings::getUserId() const
+{
+    return getStringValue ("UserId").toStdString();
+}
+
+void AppSettings::setUserId (const std::string& userId)
+{
+    setValue ("UserId", juce::String::fromUTF8 (userId.c_str()));
+}
+
+std::string AppSettings::getUserName() const
+{
+    return getStringValue ("UserName").toStdString();
+}
+
+void AppSettings::setUserName (const std::string& userName)
+{
+    setValue ("UserName", juce::String::fromUTF8 (userName.c_str()));
+}
+
+std::string AppSettings::getApiRefreshToken() const
+{
+    const auto stored = getStringValue ("ApiRefreshToken");
+
+    if (stored.isEmpty())
+        return {};
+
+    if (auto token = unprotectToken (stored))
+        return *token;
+
+    // Not in protected form: a token kept in clear (or one this user cannot unprotect).
+    return stored.toStdString();
+}
+
+void AppSettings::setApiRefreshToken (const std::string& token)
+{
+    if (getUserSettings() == nullptr)
+        return;
+
+    setValue ("ApiRefreshToken", token.empty() ? juce::String() : protectToken (token));
+}
+
+int AppSettings::getLoginFlow() const
+{
+    if (auto* user = getUserSettings())
+        return user->getIntValue ("LoginFlow", 1);
+
+    return 1;
+}
+
+void AppSettings::setLoginFlow (int loginFlow)
+{
+    const auto limited = juce::jlimit (0, 1, loginFlow);
+    setValue ("LoginFlow", limited);
+
+    // The web-API client signs in and refreshes with the same limited value.
+    VQAPI::ApiClient::GetInstance()->loginFlow = limited;
+}
+
+int AppSettings::getUseTestEndpoints() const
+{
+    if (auto* user = getUserSettings())
+        return user->getIntValue ("UseTestEndpoints", 0);
+
+    return 0;
+}
+
+bool AppSettings::isVersionExpired() const
+{
+    if (auto* user = getUserSettings())
+        return (user->getIntValue ("VersionData", 0) & versionExpiredBit) != 0;
+
+    return false;
+}
+
+void AppSettings::setProfileImageCached (const std::string& userName, bool cached)
+{
+    setValue ("ProfileImageCached" + juce::String::fromUTF8 (userName.c_str()), cached);
+}
+
+//==============================================================================
+juce::String AppSettings::getServiceAddress (ServiceAddress address) const
+{
+    const auto key = getServiceAddressKey (address);
+
+    if (auto* user = getUserSettings(); user != nullptr && user->containsKey (key))
+        return user->getValue (key);
+
+    return getDefaultServiceAddress (address);
+}
+
+juce::String AppSettings::getSecret (const juce::String& name) const
+{
+    if (auto* user = getUserSettings(); user != nullptr && user->containsKey (name))
+        return user->getValue (name);
+
+    return BuildSecrets::get (name);
+}
+} // namespace zq::Settings

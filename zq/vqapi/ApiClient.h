@@ -1,0 +1,304 @@
+#pragma once
+
+#include "RequestHeaderOptions.h"
+#include "VQAPIConstants.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace zq::Settings
+{
+class AppSettings;
+}
+
+namespace zq::VQAPI
+{
+/**
+    The debug delay hook of every request: sleeps delayMilliseconds × (0.5 + r) with r uniform
+    in [0, 1) from a per-thread generator; does nothing for a delay of 0. The label (the
+    caller's qualified name) serves diagnostics only.
+*/
+void SIMULATE_CONNECTION_DELAY (const char* label, int delayMilliseconds);
+
+/**
+    The one process-wide client of the Vantrel platform: its REST API (user look-ups, the
+    user's profile and picture) and its OAuth 2 accounts server (the password, authorization-code
+    and refresh-token grants).
+
+    It holds the OAuth client identity of the current product, the user's tokens and identity,
+    the time-outs and the login-state listeners. Every request is synchronous on the calling
+    thread; nothing throws. A request's outcome (HTTP status, outcome code, error text) is kept
+    per thread, so each caller reads the outcome of its own last request (getLastStatus,
+    getLastError, getLastMessage). Outcome codes: 0 or 200..204 success; 1 no connection, an
+    error status or an answer that is not JSON; 6 and 8 end the sign-in (both tokens cleared);
+    9 and 401 refuse the access token; anything else is the service's "errorCode" or the status.
+
+    Base addresses come from the settings (configureAddresses); until then the production ones.
+
+    Threads: any thread may call in. The recursive token lock guards the tokens and the user
+    identity; the token queries and the refresh grant hold it across the refresh request, so a
+    thread that needs a token while another refreshes it waits and then finds the new one. No
+    listener is ever called while the token lock is held. Listener callbacks run on the
+    message thread.
+*/
+class ApiClient
+{
+public:
+    /**
+        Hears of every change of the sign-in state. Callbacks arrive on the message thread, as
+        posted messages carrying copies of their arguments, except that GetAccessToken called on
+        the message thread calls OnSignInRequired directly before it returns. Several listeners
+        are called most recently added first.
+    */
+    class IVQAPILoginStateListener
+    {
+    public:
+        virtual ~IVQAPILoginStateListener() = default;
+
+        /** A request needs a session: -1 from the token and id queries, 1 from PromptUserForAuthorizationIfRequired. */
+        virtual void OnSignInRequired (int requestId) = 0;
+
+        /** A password or authorization-code grant obtained an access token. */
+        virtual void OnSignedIn (const std::string& userName, const std::string& userId) = 0;
+
+        /** A password or authorization-code grant brought a refresh token (to be stored). */
+        virtual void OnRefreshTokenReceived (const std::string& refreshToken) = 0;
+
+        /** The refresh grant obtained a new access token. */
+        virtual void OnAccessTokenRefreshed (const std::string& accessToken) = 0;
+
+        /** SignOut dropped the tokens. */
+        virtual void OnSignedOut() = 0;
+
+        /** A sign-in flow ended: 0 success, otherwise the flow's own code. */
+        virtual void OnAuthCompletionStatus (int status, int requestId) = 0;
+
+        /** The body of the "me" answer, as it arrived. */
+        virtual void OnUserProfileInfo (const std::string& profile) { juce::ignoreUnused (profile); }
+    };
+
+    /** The two sign-in methods. */
+    enum LoginFlow
+    {
+        PasswordLoginFlow = 0, ///< the user-name and password form
+        BrowserLoginFlow = 1 ///< the browser with the local callback
+    };
+
+    /** The client id and version that the password grant (and its refresh) present. */
+    static constexpr auto passwordGrantClientId = "vantrel";
+    static constexpr auto passwordGrantClientVersion = "1.0.0";
+
+    virtual ~ApiClient();
+
+    /** The one client of the process, built on the first call. */
+    [[nodiscard]] static ApiClient* GetInstance();
+
+    //==============================================================================
+    /** Copies the four base addresses (API, test API, accounts, test accounts) from the settings. */
+    void configureAddresses (const Settings::AppSettings& settings);
+
+    /** Stores the OAuth client id, the "x-client-version" value and the client secret together. */
+    void SetClientCredentials (const std::string& id, const std::string& version, const std::string& secret);
+
+    /** Copies out the three values of SetClientCredentials. */
+    void GetClientCredentials (std::string& id, std::string& version, std::string& secret) const;
+
+    /** Stores the refresh token; an empty one also clears the token-valid flag. */
+    void SetRefreshToken (const std::string& token);
+
+    /** Stores the access token; an empty one also clears the token-valid flag. */
+    void SetAccessToken (const std::string& token);
+
+    /** A copy of the refresh token. */
+    [[nodiscard]] std::string GetRefreshToken() const;
+
+    /** A copy of the id token of the last authorization-code grant. */
+    [[nodiscard]] std::string GetIdToken() const;
+
+    /** True when IsLoggedIn confirmed the access token since a token was last cleared. */
+    [[nodiscard]] bool IsTokenValid() const noexcept { return tokenValid.load(); }
+
+    /** The signed-in user's name. */
+    void SetUserName (const std::string& name);
+    [[nodiscard]] std::string GetUserName() const;
+
+    /** The signed-in user's platform id (GetUserId reads it). */
+    void SetUserId (const std::string& id);
+
+    /** The signed-in test that sends no request: a refresh token and a user id are held. */
+    [[nodiscard]] bool HasCredentials() const;
+
+    /** Sets the calling thread's outcome to 0; tokens, identities and the last message stay. */
+    void ResetState();
+
+    //==============================================================================
+    /** The API base address (the test one while useTestApi is set), then the version segment. */
+    [[nodiscard]] juce::URL getApiUrl (const juce::String& version) const;
+
+    /** getApiUrl (kApiVersion1_3), then "me". */
+    [[nodiscard]] juce::URL getMeUrl() const;
+
+    /** getApiUrl (kApiVersion1_3), then "users". */
+    [[nodiscard]] juce::URL getUsersUrl() const;
+
+    /** getUsersUrl, then the id or name as one percent-encoded path segment. */
+    [[nodiscard]] juce::URL getUserUrl (const juce::String& userIdOrName) const;
+
+    /** getApiUrl (kApiVersion4_3), then "soundbanks". */
+    [[nodiscard]] juce::URL getSoundbanksUrl() const;
+
+    /** The accounts base address (the test one while useTestAccounts is set). */
+    [[nodiscard]] juce::URL getAccountsUrl() const;
+
+    /** The accounts server's login page. */
+    [[nodiscard]] juce::URL getLoginPageUrl() const;
+
+    /** The accounts server's "oauth" / "connect" / "authorize". */
+    [[nodiscard]] juce::URL getAuthorizeUrl() const;
+
+    /** The accounts server's "oauth" / "connect" / "token". */
+    [[nodiscard]] juce::URL getTokenUrl() const;
+
+    /** The redirect address of the browser sign-in, character for character. */
+    [[nodiscard]] static juce::String getRedirectUri();
+
+    /** One path segment with every byte outside the unreserved set percent-encoded ("." and ".." too). */
+    [[nodiscard]] static juce::String encodePathSegment (const juce::String& segment);
+
+    //==============================================================================
+    /**
+        The header lines of a request, joined by CR LF: "Cache-Control: no-cache", the bearer
+        token when asked for (the empty text when none can be had), "x-client-id: ",
+        "x-client-version: " and, when the options give one, "Content-Type: ".
+    */
+    [[nodiscard]] juce::String buildRequestHeaders (bool withAuthorization, bool refreshIfMissing, const RequestHeaderOptions& options = {});
+
+    /** Reads an answer body: records the outcome, drops refused tokens, returns the parsed JSON. */
+    juce::var readErrorResponse (const juce::String& body);
+
+    /** The HTTP status of the calling thread's last request (0 when no response arrived). */
+    [[nodiscard]] int getLastStatus() const;
+
+    /** The outcome code of the calling thread's last request (see the class description). */
+    [[nodiscard]] int getLastError() const;
+
+    /** The error text of the calling thread's last error answer. */
+    [[nodiscard]] juce::String getLastMessage() const;
+
+    /** True for the outcome codes that count as success: 0 and 200..204. */
+    [[nodiscard]] static bool isSuccess (int outcome) noexcept { return outcome == 0 || (outcome >= 200 && outcome <= 204); }
+
+    //==============================================================================
+    /** The password grant; returns the access token (empty on failure). Keeps no password. */
+    std::string Login (const std::string& userName, const std::string& password);
+
+    /** The authorization-code grant of the browser sign-in; returns the access token (empty on failure). */
+    std::string RequestAccessTokenWithAuthorizationCode (std::string code);
+
+    /** The refresh grant; returns the new access token (empty on failure or when nothing was sent). */
+    std::string RequestAccessTokenWithRefreshToken (const std::string& token, bool unused = false);
+
+    /** The access token; when missing and asked to, refreshes it or asks for a sign-in. */
+    std::string GetAccessToken (bool refreshIfMissing);
+
+    /** Confirms the access token (refreshing it when needed); true with tokens and a user id. */
+    bool IsLoggedIn();
+
+    /** The user id; when missing and asked to, looks it up by user name or asks for a sign-in. */
+    std::string GetUserId (bool fetchIfMissing);
+
+    /** Drops both tokens and tells the listeners; the user's name and id stay. */
+    void SignOut();
+
+    /** Tells the listeners how a sign-in attempt ended. */
+    void SetAuthCompletionStatus (int status, int requestId);
+
+    /** True while signed in; otherwise asks the listeners for a sign-in (request id 1). */
+    bool PromptUserForAuthorizationIfRequired (int unused);
+
+    /** The "sub" claim of an OpenID id token; empty when there is none. */
+    [[nodiscard]] static std::string getSubjectFromIdToken (const std::string& idToken);
+
+    /** True for an https address on one of the sign-in provider hosts (kSignInProviderHosts). */
+    [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address);
+
+    void addLoginStateListener (IVQAPILoginStateListener* listener);
+    void removeLoginStateListener (IVQAPILoginStateListener* listener);
+
+    //==============================================================================
+    /** Fetches "me" with the current access token and posts the body to OnUserProfileInfo. */
+    void RequestUserProfileInfo();
+
+    /** Looks up the user name of the id token's subject (or of the user id); empty on failure. */
+    std::string RequestUserName();
+
+    /** Looks up the user id of a user name and stores it; empty on failure. */
+    std::string RequestUserId (const std::string& userName);
+
+    /** The user record of an id or name (one retry after a refused token); void when not JSON. */
+    juce::var RequestUserInfo (const std::string& userIdOrName);
+
+    /** The user's profile picture; null when there is none. */
+    juce::Image RequestProfilePicture (const std::string& userId);
+
+    /** An image from an http or https address (the bearer token only to the platform's hosts). */
+    juce::Image RequestImageResource (const juce::URL& address);
+
+    //==============================================================================
+    std::atomic<bool> useTestApi { false }; ///< API requests go to the test API host
+    std::atomic<bool> useTestAccounts { false }; ///< accounts requests go to the test accounts host
+    std::atomic<int> connectionTimeoutMs { 15000 }; ///< time-out of the three grants
+    std::atomic<int> requestTimeoutMs { 30000 }; ///< time-out of every other request
+    std::atomic<int> simulatedDelayMs { 0 }; ///< debug delay handed to SIMULATE_CONNECTION_DELAY
+    std::atomic<int> loginFlow { BrowserLoginFlow }; ///< decides the refresh grant's client id
+
+protected:
+    ApiClient();
+
+    /** One request; returns the body (empty without a connection) and records the outcome. */
+    juce::String readEntireStreamAsString (const juce::URL& url, const juce::String& headers, const juce::String& method, bool unused, int timeoutMs);
+
+    /** Guards the tokens, the token-valid flag and the user identity. */
+    mutable std::recursive_mutex tokenMutex;
+
+private:
+    class ListenerHub;
+    struct BaseAddresses;
+    struct TokenForm;
+
+    std::optional<juce::var> requestTokens (const TokenForm& form);
+    void clearTokens();
+    void post (std::function<void (IVQAPILoginStateListener&)> callback);
+    void raiseSignInRequired (int requestId, bool callDirectlyOnMessageThread);
+    bool isPlatformAddress (const juce::URL& address) const;
+    BaseAddresses getBaseAddresses() const;
+
+    mutable std::mutex credentialsMutex;
+    std::string clientId { "wsmfmln-aom" };
+    std::string clientVersion { "ZDN100" };
+    std::string clientSecret;
+
+    mutable std::mutex addressMutex;
+    std::unique_ptr<BaseAddresses> baseAddresses;
+
+    std::atomic<bool> signInPromptPosted { false };
+    std::atomic<bool> tokenValid { false };
+    std::string userName;
+    std::string userId;
+    std::string refreshToken;
+    std::string accessToken;
+    std::string idToken;
+
+    std::shared_ptr<ListenerHub> listeners;
+
+    ApiClient (const ApiClient&) = delete;
+    ApiClient& operator= (const ApiClient&) = delete;
+};
+} // namespace zq::VQAPI
