@@ -3,6 +3,7 @@
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
 #include <platform/SpawnedProcess.h>
+#include <tests/support/PropertiesFileContents.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <tests/support/X11Windows.h>
 
@@ -81,30 +82,11 @@ protected:
         return environment.getConfigHome().getChildFile ("Brindlex/Dorvane/Dorvane.settings");
     }
 
-    std::map<juce::String, juce::String> readSettings() const
+    dorvane::test::PropertyValues readSettings() const { return dorvane::test::readPropertiesFile (settingsFile()); }
+
+    void writeSettings (const dorvane::test::PropertyValues& values) const
     {
-        std::map<juce::String, juce::String> values;
-
-        if (auto xml = juce::XmlDocument::parse (settingsFile()))
-            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-                values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
-
-        return values;
-    }
-
-    void writeSettings (const std::map<juce::String, juce::String>& values) const
-    {
-        juce::XmlElement xml ("PROPERTIES");
-
-        for (const auto& [name, value] : values)
-        {
-            auto* element = xml.createNewChildElement ("VALUE");
-            element->setAttribute ("name", name);
-            element->setAttribute ("val", value);
-        }
-
-        settingsFile().getParentDirectory().createDirectory();
-        ASSERT_TRUE (xml.writeTo (settingsFile()));
+        ASSERT_TRUE (dorvane::test::writePropertiesFile (settingsFile(), values));
     }
 
     dorvane::test::TemporaryEnvironment environment;
@@ -123,7 +105,7 @@ TEST_F (DorvaneProcessTest, StartsWithItsWindowAndACleanQuitLeavesTheSettingsFil
 
     const auto values = readSettings();
 
-    for (const auto& [key, expected] : std::map<juce::String, juce::String> {
+    for (const auto& [key, expected] : dorvane::test::PropertyValues {
              { "ClientId", "1" }, { "ShowAddOns", "1" }, { "ShowEA", "0" }, { "ShowBeta", "0" }, { "NormalExit", "1" } })
     {
         ASSERT_EQ (values.count (key), 1u) << key;
@@ -194,7 +176,7 @@ TEST_F (DorvaneProcessTest, TheStartProductComesFromTheSettingsAndTheCommandLine
 
 TEST_F (DorvaneProcessTest, TheWindowAndTheFiltersComeBackAsTheyWereLeft)
 {
-    const std::map<juce::String, juce::String> saved {
+    const dorvane::test::PropertyValues saved {
         { "WindowState", "120 140 900 600" }, { "ShowAddOns", "0" }, { "ShowEA", "1" }, { "ShowBeta", "1" }
     };
 

@@ -1,4 +1,5 @@
 #include <platform/DataProtection.h>
+#include <tests/support/PropertiesFileContents.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <zq/settings/AppSettings.h>
 #include <zq/settings/BuildSecrets.h>
@@ -29,17 +30,7 @@ protected:
     juce::File settingsFolder() const { return environment.getConfigHome().getChildFile ("Brindlex/Dorvane"); }
     juce::File settingsFile() const { return settingsFolder().getChildFile ("Dorvane.settings"); }
 
-    /** The values of the saved file, as the framework's XML properties format holds them. */
-    std::map<juce::String, juce::String> readSavedValues() const
-    {
-        std::map<juce::String, juce::String> values;
-
-        if (auto xml = juce::XmlDocument::parse (settingsFile()))
-            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-                values[value->getStringAttribute ("name")] = value->getStringAttribute ("val");
-
-        return values;
-    }
+    dorvane::test::PropertyValues readSavedValues() const { return dorvane::test::readPropertiesFile (settingsFile()); }
 
     static bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
     {
