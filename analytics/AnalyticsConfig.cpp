@@ -1,13 +1,27 @@
 #include "AnalyticsConfig.h"
 
+AnalyticsConfig withProperty (AnalyticsConfig config, AnalyticsConfigField field, const juce::String& value, AnalyticsPropertyId id)
+{
+    if (field != nullptr)
+        config.*field = value;
+
+    if (static_cast<int> (id) != 0)
+        config.properties.emplace_back (static_cast<int> (id), value);
+
+    return config;
+}
+
 AnalyticsConfig AnalyticsConfig::withProperty (AnalyticsPropertyId id, const juce::var& value) const
 {
     auto copy = *this;
+    const auto text = value.toString();
 
     if (auto* field = copy.getField (id))
-        *field = value;
+        *field = text;
 
-    copy.properties.emplace_back (static_cast<int> (id), value.toString());
+    if (static_cast<int> (id) != 0)
+        copy.properties.emplace_back (static_cast<int> (id), text);
+
     return copy;
 }
 

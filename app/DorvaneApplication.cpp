@@ -64,9 +64,25 @@ DorvaneApplication::DorvaneApplication() = default;
 
 DorvaneApplication::~DorvaneApplication()
 {
-    // A download in progress is cancelled and the download queue emptied here once downloads
-    // exist; the update manager is left and deleted (its check thread joined), then analytics.
+    // 1-2. A download still in progress is cancelled (the download queue joins here).
+    if (currentDownload != nullptr)
+        currentDownload->cancel();
+
+    currentDownload.reset();
+
+    // 3. The views no longer follow the build list.
     appListeners.clear();
+
+    // 4. The update manager: left, then deleted (its check thread joined). A start that never
+    // initialised (a second instance) made none.
+    if (settings != nullptr)
+        if (auto* updateManager = zq::Features::UpdateManager::getInstance())
+            updateManager->removeListener (this);
+
+    zq::Features::UpdateManager::deleteInstance();
+
+    // 5. Analytics (its session was ended by shutdown); running start posts get a short time.
+    analytics.reset();
 
     mainWindow.reset();
 
@@ -138,11 +154,24 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
     // 9. The main window.
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 
-    // 10 to 13. The download manager, the update manager, the build-expiry handling and the
-    // first update-check sequence join here with the update and download engine.
+    // 10. The download manager; its workers start at once.
+    downloadManager = std::make_unique<zq::Features::Download::DownloadManager>();
+
+    // 11. The update manager, with this application as its listener.
+    if (auto* updateManager = zq::Features::UpdateManager::getInstance())
+    {
+        updateManager->configure (*settings);
+        updateManager->setDownloadManager (downloadManager.get());
+        updateManager->addListener (this);
+    }
+
+    // 12 and 13. The build-expiry handling and the first update-check sequence join here.
 
     // 14. Analytics.
     initialiseAnalytics();
+
+    if (analytics != nullptr)
+        analytics->startSession();
 
     // 15. The periodic refresh of the views.
     startTimer (RefreshTimer, timerIntervalMs);
@@ -173,7 +202,9 @@ DorvaneApplication::ClientId DorvaneApplication::readStartProduct() const
 
 void DorvaneApplication::shutdown()
 {
-    // 1. The analytics session ends here (pending events sent or queued) once analytics exists.
+    // 1. The analytics session ends: pending events sent, or queued for the next run.
+    if (analytics != nullptr)
+        analytics->endSession();
 
     // 2. The filters, the product and the window state.
     if (settings != nullptr)
@@ -196,8 +227,22 @@ void DorvaneApplication::shutdown()
     // 4. The web-API client's listeners.
     zq::VQAPI::ApiClient::GetInstance()->removeLoginStateListener (this);
 
-    // 5 to 7. The running download and the download manager (its workers joined) go here,
-    // with their subsystem.
+    // 5. The running download.
+    if (currentDownload != nullptr)
+        currentDownload->cancel();
+
+    currentDownload.reset();
+
+    // 6. The update manager lets go of the download manager.
+    if (downloadManager != nullptr)
+        if (auto* updateManager = zq::Features::UpdateManager::getInstance())
+            updateManager->setDownloadManager (nullptr);
+
+    // 7. The download manager: every worker joined.
+    if (downloadManager != nullptr)
+        downloadManager->Shutdown();
+
+    downloadManager.reset();
 
     // 8. The main window.
     mainWindow.reset();
@@ -209,7 +254,22 @@ void DorvaneApplication::anotherInstanceStarted (const juce::String&)
 
 void DorvaneApplication::systemRequestedQuit()
 {
-    // While a download runs, the user is asked "Download In Progress" first (with downloads).
+    if (currentDownload != nullptr && ! currentDownload->isFinished())
+    {
+        const auto quitAnyway = juce::NativeMessageBox::showYesNoBox (juce::MessageBoxIconType::WarningIcon,
+                                                                      "Download In Progress",
+                                                                      "An item is currently being downloaded. Do you really want to quit Brindlex Dorvane?",
+                                                                      mainWindow.get(),
+                                                                      nullptr);
+
+        if (quitAnyway == 0)
+            return;
+
+        // The download queue's cancellation joins here; the running download is cancelled.
+        currentDownload->cancel();
+        currentDownload.reset();
+    }
+
     quit();
 }
 
@@ -396,6 +456,9 @@ void DorvaneApplication::initialiseAnalytics()
     const auto userId = settings != nullptr ? juce::String::fromUTF8 (settings->getUserId().c_str()) : juce::String();
     analyticsConfig = createAnalyticsConfig (userId);
 
-    // The analytics controller is made here from this configuration, with the product folder
-    // "Dorvane" and the maker folder "Brindlex", and its session started.
+    // The queue file lies in the folder of the settings file: "Brindlex" / "Dorvane".
+    analytics.reset();
+
+    if (settings != nullptr)
+        analytics = std::make_unique<KPXAnalyticsController> (analyticsConfig, "Dorvane", "Brindlex", AnalyticsEnvironment::fromSettings (*settings));
 }

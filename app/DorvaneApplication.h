@@ -1,6 +1,9 @@
 #pragma once
 
 #include <analytics/AnalyticsConfig.h>
+#include <analytics/KPXAnalyticsController.h>
+#include <app/BuildModel.h>
+#include <zq/features/download/DownloadManager.h>
 #include <zq/features/update/UpdateManager.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
 #include <zq/vqapi/ApiClient.h>
@@ -26,9 +29,7 @@ class MainWindow;
     Threads: everything here runs on the message thread unless a member says otherwise; worker
     threads reach it only through posted calls.
 */
-class DorvaneApplication : public juce::JUCEApplication,
-                           public zq::VQAPI::ApiClient::IVQAPILoginStateListener,
-                           public juce::MultiTimer
+class DorvaneApplication : public juce::JUCEApplication, public zq::VQAPI::ApiClient::IVQAPILoginStateListener, public zq::Features::UpdateManager::UpdateManagerListener, public juce::MultiTimer
 {
 public:
     using ClientId = zq::Features::UpdateManager::ClientId;
@@ -77,6 +78,16 @@ public:
     void OnAccessTokenRefreshed (const std::string&) override {}
     void OnSignedOut() override {}
     void OnAuthCompletionStatus (int, int) override {}
+
+    //==============================================================================
+    // The update manager's callbacks: acceptUpdateItem on its check thread, the others on the
+    // message thread. The update-check sequence and the expiry policy fill them in; until then
+    // every item is accepted, the build counts as current and results change nothing here.
+    bool acceptUpdateItem (zq::Features::UpdateManager::DownloadableItemData&, bool) override { return true; }
+    bool isBuildExpired (int) override { return checkBuildExpired(); }
+    bool checkBuildExpired() override { return false; }
+    void latestBuildFound (const zq::Features::UpdateManager::BuildInfo&, bool, bool) override {}
+    void updateCheckCompleted (ClientId, const std::vector<zq::Features::UpdateManager::BuildInfo>&) override {}
 
     //==============================================================================
     /** The running application, or null when there is none or it is of another class. */
@@ -141,13 +152,19 @@ public:
     bool updateSequenceRunning = false;
     bool updateRequestPending = false;
     bool pendingRequestForced = false;
+    BuildModel buildModel;
     juce::ListenerList<AppListener> appListeners;
     bool internetAvailable = true;
     std::atomic<bool> signedIn { false };
     bool buildExpired = false;
     bool selfUpdatePromptShown = false;
+    std::unique_ptr<zq::Features::Download::DownloadManager> downloadManager;
+    std::shared_ptr<zq::Features::Download::DownloadOperation> currentDownload;
     std::vector<ClientId> productTabCandidates;
     AnalyticsConfig analyticsConfig;
+
+    /** The analytics session: made at the end of start-up, ended first in shutdown. */
+    std::unique_ptr<KPXAnalyticsController> analytics;
 
 private:
     void initialiseAnalytics();

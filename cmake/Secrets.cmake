@@ -23,6 +23,15 @@ set(DORVANE_SECRET_NAMES
     AmplitudeApiKey
     Ga4MeasurementId
     Ga4ApiSecret
+    AmplitudeApiKeyOrvix
+    Ga4MeasurementIdOrvix
+    Ga4ApiSecretOrvix
+    AmplitudeApiKeyLumo
+    Ga4MeasurementIdLumo
+    Ga4ApiSecretLumo
+    AmplitudeApiKeyFreeEdition
+    Ga4MeasurementIdFreeEdition
+    Ga4ApiSecretFreeEdition
     AnalyticsQueueKey)
 
 set(DORVANE_LOCAL_SECRETS_FILE "${CMAKE_SOURCE_DIR}/local-secrets.cmake")

@@ -3,7 +3,9 @@
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
 #include <platform/SpawnedProcess.h>
+#include <tests/support/LocalRunSettings.h>
 #include <tests/support/PropertiesFileContents.h>
+#include <tests/support/StandInServices.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <tests/support/X11Windows.h>
 
@@ -23,6 +25,14 @@ protected:
     DorvaneProcessTest()
     {
         environment.unset ("DBUS_SESSION_BUS_ADDRESS");
+
+        // Every service the program talks to is a stand-in on this machine.
+        dorvane::test::addAllServices (services);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (dorvane::test::pointSettingsAtStandIns (settingsFile(), services.getBaseUrl()));
     }
 
     std::unique_ptr<platform::SpawnedProcess> startDorvane (const juce::StringArray& arguments = {})
@@ -84,12 +94,15 @@ protected:
 
     dorvane::test::PropertyValues readSettings() const { return dorvane::test::readPropertiesFile (settingsFile()); }
 
+    /** Replaces the settings file with these values, the stand-in addresses kept. */
     void writeSettings (const dorvane::test::PropertyValues& values) const
     {
         ASSERT_TRUE (dorvane::test::writePropertiesFile (settingsFile(), values));
+        ASSERT_TRUE (dorvane::test::pointSettingsAtStandIns (settingsFile(), services.getBaseUrl()));
     }
 
     dorvane::test::TemporaryEnvironment environment;
+    dorvane::test::StandInServer services;
 };
 } // namespace
 
@@ -207,6 +220,11 @@ TEST (DorvaneApplicationLifecycle, StartUpBuildsInOrderAndShutdownTakesItDownAga
     dorvane::test::TemporaryEnvironment environment;
     environment.unset ("DBUS_SESSION_BUS_ADDRESS");
 
+    dorvane::test::StandInServer services;
+    dorvane::test::addAllServices (services);
+    ASSERT_TRUE (dorvane::test::pointSettingsAtStandIns (environment.getConfigHome().getChildFile ("Brindlex/Dorvane/Dorvane.settings"),
+                                                         services.getBaseUrl()));
+
     {
         DorvaneApplication app;
         EXPECT_EQ (DorvaneApplication::getInstance(), &app);
@@ -230,6 +248,8 @@ TEST (DorvaneApplicationLifecycle, StartUpBuildsInOrderAndShutdownTakesItDownAga
         EXPECT_EQ (app.currentProduct, DorvaneApplication::ClientId::Lumo);
         EXPECT_EQ (app.settings->getProductId(), "LUMX100");
         EXPECT_EQ (app.productTabCandidates, (std::vector { DorvaneApplication::ClientId::Lumo, DorvaneApplication::ClientId::Orvix }));
+        ASSERT_NE (app.downloadManager, nullptr);
+        EXPECT_EQ (zq::Features::UpdateManager::getInstance()->getDownloadManager(), app.downloadManager.get());
         EXPECT_TRUE (app.isTimerRunning (DorvaneApplication::RefreshTimer));
         EXPECT_EQ (app.getTimerInterval (DorvaneApplication::RefreshTimer), 5000);
 
@@ -243,6 +263,8 @@ TEST (DorvaneApplicationLifecycle, StartUpBuildsInOrderAndShutdownTakesItDownAga
         app.shutdown();
 
         EXPECT_EQ (app.mainWindow, nullptr);
+        EXPECT_EQ (app.downloadManager, nullptr);
+        EXPECT_EQ (zq::Features::UpdateManager::getInstance()->getDownloadManager(), nullptr);
         auto* user = app.settings->getUserSettings();
         EXPECT_EQ (user->getIntValue ("ClientId"), 2);
         EXPECT_TRUE (user->getBoolValue ("ShowBeta"));

@@ -1,6 +1,7 @@
 #include "StandInServices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace dorvane::test
@@ -543,6 +544,229 @@ void addPlatformApi (StandInServer& server, std::shared_ptr<PlatformAccounts> ac
     });
 }
 
+void HostedFiles::add (const std::string& name, std::string bytes)
+{
+    const std::lock_guard lock (mutex);
+    auto& entry = files[name];
+    entry.bytes = std::move (bytes);
+    entry.exists = true;
+}
+
+std::string HostedFiles::getBytes (const std::string& name) const
+{
+    const std::lock_guard lock (mutex);
+    const auto it = files.find (name);
+    return it == files.end() ? std::string() : it->second.bytes;
+}
+
+void HostedFiles::scriptReply (const std::string& name, Reply reply)
+{
+    const std::lock_guard lock (mutex);
+    files[name].scripted.push_back (std::move (reply));
+}
+
+void HostedFiles::setHeld (const std::string& name, bool held)
+{
+    {
+        const std::lock_guard lock (mutex);
+        files[name].held = held;
+    }
+
+    released.notify_all();
+}
+
+void HostedFiles::releaseHeld (const std::string& name, int count)
+{
+    {
+        const std::lock_guard lock (mutex);
+        files[name].releases += count;
+    }
+
+    released.notify_all();
+}
+
+void HostedFiles::releaseAll()
+{
+    {
+        const std::lock_guard lock (mutex);
+
+        for (auto& [name, entry] : files)
+        {
+            entry.held = false;
+            entry.releases += entry.waiting;
+        }
+    }
+
+    released.notify_all();
+}
+
+int HostedFiles::countRequests (const std::string& name) const
+{
+    const std::lock_guard lock (mutex);
+    const auto it = files.find (name);
+    return it == files.end() ? 0 : it->second.requests;
+}
+
+int HostedFiles::countHeld (const std::string& name) const
+{
+    const std::lock_guard lock (mutex);
+    const auto it = files.find (name);
+    return it == files.end() ? 0 : it->second.waiting;
+}
+
+HostedFiles::Reply HostedFiles::answer (const std::string& name)
+{
+    std::unique_lock lock (mutex);
+    auto& entry = files[name];
+    ++entry.requests;
+
+    if (entry.held)
+    {
+        ++entry.waiting;
+        released.wait_for (lock, std::chrono::seconds (30), [&entry] { return ! entry.held || entry.releases > 0; });
+        --entry.waiting;
+
+        if (entry.releases > 0)
+            --entry.releases;
+    }
+
+    if (! entry.scripted.empty())
+    {
+        auto reply = std::move (entry.scripted.front());
+        entry.scripted.pop_front();
+        return reply;
+    }
+
+    if (! entry.exists)
+        return Reply::text (404, "no such file");
+
+    return Reply::withBody (200, entry.bytes, "application/octet-stream");
+}
+
+void addFileHost (StandInServer& server, std::shared_ptr<HostedFiles> files, const std::string& basePath)
+{
+    const auto prefix = basePath + "/";
+    const auto handler = [files, prefix] (const StandInServer::RecordedRequest& request)
+    {
+        return files->answer (request.path.substr (prefix.size()));
+    };
+
+    server.onPrefix ("GET", prefix, handler);
+    server.onPrefix ("HEAD", prefix, handler);
+}
+
+//==============================================================================
+void AnalyticsSinks::setBehaviour (Sink sink, Behaviour behaviour)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    stateOf (sink).behaviour = behaviour;
+}
+
+void AnalyticsSinks::scriptNext (Sink sink, Behaviour behaviour)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    stateOf (sink).scripted.push_back (behaviour);
+}
+
+std::vector<std::string> AnalyticsSinks::getBodies (Sink sink) const
+{
+    std::vector<std::string> bodies;
+
+    for (const auto& request : getRequests (sink))
+        bodies.push_back (request.body);
+
+    return bodies;
+}
+
+std::vector<AnalyticsSinks::Request> AnalyticsSinks::getRequests (Sink sink) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return stateOf (sink).received;
+}
+
+void AnalyticsSinks::clear()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    amplitude.received.clear();
+    ga4.received.clear();
+}
+
+AnalyticsSinks::Reply AnalyticsSinks::answer (Sink sink, const Request& request)
+{
+    Behaviour behaviour;
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        auto& state = stateOf (sink);
+        state.received.push_back (request);
+        behaviour = state.behaviour;
+
+        if (! state.scripted.empty())
+        {
+            behaviour = state.scripted.front();
+            state.scripted.pop_front();
+        }
+    }
+
+    switch (behaviour)
+    {
+        case Behaviour::refuse: return Reply::json (400, R"({"error":"invalid request"})");
+        case Behaviour::stall: return Reply::json (200, R"({"code":200})").delayedBy (stallMilliseconds);
+        case Behaviour::drop: return Reply::empty (200).delayedBy (24 * 60 * 60 * 1000);
+        case Behaviour::accept: break;
+    }
+
+    return Reply::json (200, R"({"code":200})");
+}
+
+void addAnalyticsSinks (StandInServer& server, std::shared_ptr<AnalyticsSinks> sinks)
+{
+    server.on ("POST", AnalyticsSinks::amplitudePath, [sinks] (const StandInServer::RecordedRequest& request) { return sinks->answer (AnalyticsSinks::Sink::amplitude, request); });
+    server.on ("POST", AnalyticsSinks::ga4Path, [sinks] (const StandInServer::RecordedRequest& request) { return sinks->answer (AnalyticsSinks::Sink::ga4, request); });
+}
+
+//==============================================================================
+void VersionsService::setDocument (bool test, std::string json)
+{
+    const std::scoped_lock lock (mutex);
+    (test ? testDocument : releaseDocument) = std::move (json);
+}
+
+void VersionsService::setApiKey (std::string key)
+{
+    const std::scoped_lock lock (mutex);
+    apiKey = std::move (key);
+}
+
+void VersionsService::scriptReply (Reply reply)
+{
+    const std::scoped_lock lock (mutex);
+    scripted.push_back (std::move (reply));
+}
+
+VersionsService::Reply VersionsService::answer (const Request& request, bool test)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (! scripted.empty())
+    {
+        auto reply = std::move (scripted.front());
+        scripted.pop_front();
+        return reply;
+    }
+
+    if (request.getHeader ("x-api-key").value_or ("") != apiKey)
+        return Reply::json (403, R"({"message":"Forbidden"})");
+
+    return Reply::json (200, test ? testDocument : releaseDocument);
+}
+
+void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath)
+{
+    server.on ("GET", basePath + "/versions/release", [service] (const StandInServer::RecordedRequest& request) { return service->answer (request, false); });
+    server.on ("GET", basePath + "/versions/test", [service] (const StandInServer::RecordedRequest& request) { return service->answer (request, true); });
+}
+
 void addAllServices (StandInServer& server)
 {
     addReachabilityProbe (server);
@@ -551,5 +775,8 @@ void addAllServices (StandInServer& server)
     auto accounts = std::make_shared<PlatformAccounts>();
     addAccountsServer (server, accounts);
     addPlatformApi (server, accounts);
+    addFileHost (server, std::make_shared<HostedFiles>());
+    addAnalyticsSinks (server, std::make_shared<AnalyticsSinks>());
+    addVersionsApi (server, std::make_shared<VersionsService>());
 }
 } // namespace dorvane::test

@@ -2,6 +2,7 @@
 
 #include "StandInServer.h"
 
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -153,6 +154,172 @@ void addAccountsServer (StandInServer& server, std::shared_ptr<PlatformAccounts>
     required).
 */
 void addPlatformApi (StandInServer& server, std::shared_ptr<PlatformAccounts> accounts, const std::string& basePath = "/api");
+
+/**
+    A host of downloadable files: GET (and HEAD) basePath + "/" + name answers 200 with the
+    file's bytes (application/octet-stream, with Content-Length), 404 for an unknown name.
+
+    A test may put scripted replies in front of one file's next requests (503s, a body cut
+    short, a slow or unframed body: built from the file's bytes by the caller), and may hold
+    a file's requests: they then wait inside the server, without an answer, until released
+    (every held request is released after 30 s at the latest, so nothing waits for ever).
+    Thread-safe: the routes run on the server's threads.
+*/
+class HostedFiles
+{
+public:
+    using Reply = StandInServer::Reply;
+
+    /** Adds or replaces a file. */
+    void add (const std::string& name, std::string bytes);
+
+    /** The bytes of a file (empty for an unknown name). */
+    [[nodiscard]] std::string getBytes (const std::string& name) const;
+
+    /** The next request of the file gets this reply instead of its bytes (queued in order). */
+    void scriptReply (const std::string& name, Reply reply);
+
+    /** While set, requests of the file wait unanswered (see releaseHeld). */
+    void setHeld (const std::string& name, bool held);
+
+    /** Lets this many waiting requests of the file go on (each then gets its normal answer). */
+    void releaseHeld (const std::string& name, int count = 1);
+
+    /** Stops holding every file and lets every waiting request go on. */
+    void releaseAll();
+
+    /** How many requests of the file have arrived. */
+    [[nodiscard]] int countRequests (const std::string& name) const;
+
+    /** How many requests of the file are waiting now. */
+    [[nodiscard]] int countHeld (const std::string& name) const;
+
+    /** The route's answer for the file of this name. */
+    Reply answer (const std::string& name);
+
+private:
+    struct Entry
+    {
+        std::string bytes;
+        std::deque<Reply> scripted;
+        bool held = false;
+        int releases = 0;
+        int waiting = 0;
+        int requests = 0;
+        bool exists = false;
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable released;
+    std::map<std::string, Entry> files;
+};
+
+/** The file host under basePath (see HostedFiles). */
+void addFileHost (StandInServer& server, std::shared_ptr<HostedFiles> files, const std::string& basePath = "/files");
+
+/**
+    The two analytics collectors: the Amplitude batch endpoint and the GA4 Measurement Protocol
+    endpoint (its measurement id and secret in the query string). Each sink records the bodies
+    it receives and answers as told: accept (200), refuse (400), stall (answer 200 only after
+    stallMilliseconds) or drop (no answer until the server stops). A behaviour may be set for
+    the next post only. Thread-safe.
+*/
+class AnalyticsSinks
+{
+public:
+    using Reply = StandInServer::Reply;
+    using Request = StandInServer::RecordedRequest;
+
+    enum class Sink
+    {
+        amplitude,
+        ga4
+    };
+
+    enum class Behaviour
+    {
+        accept,
+        refuse,
+        stall,
+        drop
+    };
+
+    static constexpr auto amplitudePath = "/batch";
+    static constexpr auto ga4Path = "/mp/collect";
+
+    /** How long a stalled post waits for its answer. */
+    int stallMilliseconds = 8000;
+
+    /** How the sink answers from now on (after any scripted answers). */
+    void setBehaviour (Sink sink, Behaviour behaviour);
+
+    /** How the sink answers its next post (queued in order). */
+    void scriptNext (Sink sink, Behaviour behaviour);
+
+    /** The bodies received so far, oldest first. */
+    [[nodiscard]] std::vector<std::string> getBodies (Sink sink) const;
+
+    /** The full requests received so far, oldest first. */
+    [[nodiscard]] std::vector<Request> getRequests (Sink sink) const;
+
+    /** Forgets what was received. */
+    void clear();
+
+    /** The route's answer. */
+    Reply answer (Sink sink, const Request& request);
+
+private:
+    struct State
+    {
+        Behaviour behaviour = Behaviour::accept;
+        std::deque<Behaviour> scripted;
+        std::vector<Request> received;
+    };
+
+    State& stateOf (Sink sink) { return sink == Sink::amplitude ? amplitude : ga4; }
+    const State& stateOf (Sink sink) const { return sink == Sink::amplitude ? amplitude : ga4; }
+
+    mutable std::mutex mutex;
+    State amplitude;
+    State ga4;
+};
+
+/** POST AnalyticsSinks::amplitudePath and AnalyticsSinks::ga4Path, answered by the sinks. */
+void addAnalyticsSinks (StandInServer& server, std::shared_ptr<AnalyticsSinks> sinks);
+
+/**
+    The versions web API: GET basePath + "/versions/release" and "/versions/test" answer their
+    documents (the release document defaults to {"updates":{}}) when the request's "x-api-key"
+    equals the key; a wrong or missing key gets the gateway's 403 {"message":"Forbidden"},
+    which carries no "errorCode". Scripted replies (error bodies, redirects, slow or cut answers)
+    go in front of the next requests, in order. Thread-safe.
+*/
+class VersionsService
+{
+public:
+    using Reply = StandInServer::Reply;
+    using Request = StandInServer::RecordedRequest;
+
+    /** The key the service expects unless set otherwise: 40 letters and digits. */
+    static constexpr auto defaultApiKey = "StandInVersionsKey0123456789abcdefABCDEF";
+
+    void setDocument (bool test, std::string json);
+    void setApiKey (std::string key);
+    void scriptReply (Reply reply);
+
+    /** The route's answer. */
+    Reply answer (const Request& request, bool test);
+
+private:
+    mutable std::mutex mutex;
+    std::string releaseDocument { R"({"updates":{}})" };
+    std::string testDocument { R"({"updates":{}})" };
+    std::string apiKey { defaultApiKey };
+    std::deque<Reply> scripted;
+};
+
+/** Installs the versions API under basePath (the production base address ends in "brindlex-aws-api"). */
+void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath = "/brindlex-aws-api");
 
 /** Every service there is (keep it up to date when a service is added above). */
 void addAllServices (StandInServer& server);

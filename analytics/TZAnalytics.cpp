@@ -1,0 +1,63 @@
+#include "TZAnalytics.h"
+
+TZAnalytics::TZAnalytics (AnalyticsConfig config, AnalyticsEndpoints endpoints, AnalyticsCredentials credentials, int connectionTimeoutMs)
+    : webClient (std::move (endpoints), std::move (credentials), this, connectionTimeoutMs),
+      sessionStartMs (juce::Time::currentTimeMillis())
+{
+    createTrackers (config);
+}
+
+TZAnalytics::~TZAnalytics() = default;
+
+void TZAnalytics::createTrackers (const AnalyticsConfig& config)
+{
+    auto trackerOfKind = [this, &config] (TrackerKind kind)
+    {
+        auto copy = config;
+        copy.trackerKind = kind;
+        trackers.push_back (std::make_unique<TZTracker> (std::move (copy), this));
+    };
+
+    switch (config.trackerKind)
+    {
+        case AmplitudeByProduct: trackerOfKind (AmplitudeByProduct); break;
+        case Ga4ByProduct: trackerOfKind (Ga4ByProduct); break;
+        case AmplitudeAndGa4:
+            trackerOfKind (AmplitudeProgram);
+            trackerOfKind (Ga4Program);
+            break;
+        default: break;
+    }
+}
+
+std::vector<TZWebClient::Delivery> TZAnalytics::send (const AnalyticsEvent& event, bool immediate, bool synchronous)
+{
+    std::vector<TZWebClient::Delivery> deliveries;
+
+    for (auto& tracker : trackers)
+    {
+        auto copy = event;
+        copy.properties = event.properties.clone();
+
+        if (immediate)
+            deliveries.push_back (tracker->sendEvent (webClient, std::move (copy), synchronous));
+        else
+            tracker->batch.push_back (std::move (copy));
+    }
+
+    return deliveries;
+}
+
+bool TZAnalytics::flushAll()
+{
+    auto allTaken = true;
+
+    for (auto& tracker : trackers)
+    {
+        auto events = tracker->batch;
+        tracker->batch.clear();
+        allTaken = tracker->sendBatch (webClient, std::move (events)) && allTaken;
+    }
+
+    return allTaken;
+}

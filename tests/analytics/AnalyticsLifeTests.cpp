@@ -1,0 +1,236 @@
+#include "AnalyticsTestSupport.h"
+#include "QueueFileCodec.h"
+
+#include <analytics/KPXAnalyticsController.h>
+#include <tests/support/TemporaryEnvironment.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using dorvane::test::AnalyticsServices;
+using dorvane::test::AnalyticsSinks;
+using Sink = AnalyticsSinks::Sink;
+using Behaviour = AnalyticsSinks::Behaviour;
+namespace Codec = dorvane::test::QueueFileCodec;
+
+class AnalyticsLife : public ::testing::Test
+{
+protected:
+    dorvane::test::TemporaryEnvironment environment;
+    AnalyticsServices services;
+
+    std::unique_ptr<KPXAnalyticsController> makeController()
+    {
+        return std::make_unique<KPXAnalyticsController> (dorvane::test::makeTestConfig(), "Dorvane", "Brindlex", services.makeEnvironment (environment.getConfigHome()));
+    }
+
+    juce::File queueFile() const { return environment.getConfigHome().getChildFile ("Brindlex/Dorvane/acc.dat"); }
+
+    juce::var savedEvents() const
+    {
+        const auto plain = Codec::decode (queueFile().loadFileAsString().toStdString(), dorvane::test::testQueueKey.toStdString());
+        return plain ? juce::JSON::parse (juce::String (*plain))["events"] : juce::var();
+    }
+
+    static juce::var parse (const std::string& body) { return juce::JSON::parse (juce::String::fromUTF8 (body.data(), static_cast<int> (body.size()))); }
+
+    std::vector<std::string> amplitudeEventTypes() const
+    {
+        std::vector<std::string> names;
+
+        for (const auto& body : services.sinks->getBodies (Sink::amplitude))
+        {
+            const auto events = parse (body)["events"];
+
+            for (int i = 0; i < events.size(); ++i)
+                names.push_back (events[i]["event_type"].toString().toStdString());
+        }
+
+        return names;
+    }
+
+    std::vector<std::string> ga4EventNames() const
+    {
+        std::vector<std::string> names;
+
+        for (const auto& body : services.sinks->getBodies (Sink::ga4))
+        {
+            const auto events = parse (body)["events"];
+
+            for (int i = 0; i < events.size(); ++i)
+                names.push_back (events[i]["name"].toString().toStdString());
+        }
+
+        return names;
+    }
+};
+
+TEST_F (AnalyticsLife, StartOnlineInstallQuitOfflineStartAgainQuitOnline)
+{
+    juce::int64 firstSession = 0;
+
+    // First run: "daily_open" goes to both services at once, nothing else until the end.
+    {
+        auto controller = makeController();
+        firstSession = controller->getHub().sessionStartMs;
+        controller->startSession();
+        controller->startSession(); // a second start does nothing
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        ASSERT_TRUE (controller->getHub().webClient.waitForAsyncPosts (10000));
+
+        EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open" }));
+        EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open" }));
+        const auto open = parse (services.sinks->getBodies (Sink::amplitude)[0])["events"][0];
+        EXPECT_EQ (static_cast<juce::int64> (open["session_id"]), firstSession);
+        EXPECT_EQ (static_cast<juce::int64> (open["time"]), firstSession);
+
+        trackInstallEvent (*controller, 1, "ORVX100", "2.5.0.100");
+
+        services.setOnline (false);
+        controller->endSession();
+        EXPECT_FALSE (controller->isStarted());
+    }
+
+    EXPECT_EQ (services.sinks->getBodies (Sink::amplitude).size() + services.sinks->getBodies (Sink::ga4).size(), 2u);
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["key"].toString(), "installEarlyAccess");
+    EXPECT_EQ (saved[0]["value"]["installed_product_id"].toString(), "ORVX100");
+    EXPECT_EQ (saved[0]["value"]["installed_version"].toString(), "2.5.0.100");
+    EXPECT_EQ (static_cast<juce::int64> (saved[0]["sessionId"]), firstSession);
+    const auto savedTime = static_cast<juce::int64> (saved[0]["timestamp"]);
+
+    // Second run: the saved event rides with the new session and goes out at an online quit,
+    // one body per service, after which the queue file is gone.
+    services.sinks->clear();
+    services.server.clearRequests();
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        trackInstallEvent (*controller, 0, "LUMX100", "1.0");
+
+        services.setOnline (true);
+        controller->endSession();
+    }
+
+    EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open", "installEarlyAccess", "installNormal" }));
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open", "installEarlyAccess", "installNormal" }));
+    ASSERT_EQ (services.sinks->getBodies (Sink::amplitude).size(), 2u);
+
+    const auto batch = parse (services.sinks->getBodies (Sink::amplitude)[1])["events"];
+    EXPECT_EQ (static_cast<juce::int64> (batch[0]["session_id"]), firstSession);
+    EXPECT_EQ (static_cast<juce::int64> (batch[0]["time"]), savedTime);
+    EXPECT_EQ (batch[1]["event_properties"]["installed_product_id"].toString(), "LUMX100");
+
+    const auto ga4Batch = parse (services.sinks->getBodies (Sink::ga4)[1])["events"];
+    EXPECT_EQ (static_cast<juce::int64> (ga4Batch[0]["timestamp_micros"]), savedTime * 1000);
+    EXPECT_EQ (ga4Batch[0]["params"]["installed_version"].toString(), "2.5.0.100");
+
+    EXPECT_FALSE (queueFile().exists());
+}
+
+TEST_F (AnalyticsLife, TwoOfflineRunsKeepTheFirstRunsEventsBeforeTheSecondOnes)
+{
+    services.setOnline (false);
+
+    for (const auto* version : { "1.0", "2.0" })
+    {
+        auto controller = makeController();
+        controller->startSession();
+        trackInstallEvent (*controller, 2, "QLBO100", version);
+        controller->endSession();
+    }
+
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 2);
+    EXPECT_EQ (saved[0]["key"].toString(), "installRollback");
+    EXPECT_EQ (saved[0]["value"]["installed_version"].toString(), "1.0");
+    EXPECT_EQ (saved[1]["value"]["installed_version"].toString(), "2.0");
+}
+
+TEST_F (AnalyticsLife, ABatchThatIsNotTakenWaitsInTheQueueFileForTheNextRun)
+{
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        trackInstallEvent (*controller, 0, "ORVX100", "7.0");
+
+        // The Amplitude batch is refused; GA4 takes its own.
+        services.sinks->scriptNext (Sink::amplitude, Behaviour::refuse);
+        controller->endSession();
+    }
+
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open", "installNormal" }));
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["key"].toString(), "installNormal");
+
+    services.sinks->clear();
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_EQ (controller->getPendingEvents().size(), 1u);
+        controller->endSession();
+    }
+
+    EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open", "installNormal" }));
+    EXPECT_FALSE (queueFile().exists());
+}
+
+TEST_F (AnalyticsLife, AStartEventThatWasNotTakenIsKeptAndSentLater)
+{
+    services.sinks->scriptNext (Sink::amplitude, Behaviour::refuse);
+    services.sinks->scriptNext (Sink::ga4, Behaviour::refuse);
+    juce::int64 session = 0;
+
+    {
+        auto controller = makeController();
+        session = controller->getHub().sessionStartMs;
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+
+        services.setOnline (false);
+        controller->endSession();
+    }
+
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["key"].toString(), "daily_open");
+    EXPECT_EQ (static_cast<juce::int64> (saved[0]["sessionId"]), session);
+
+    // Refused by one service only: only that one gets it again at the end.
+    services.sinks->clear();
+    services.setOnline (true);
+    services.sinks->scriptNext (Sink::ga4, Behaviour::refuse);
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (4, 10000));
+        controller->endSession();
+    }
+
+    EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open", "daily_open" }));
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open", "daily_open", "daily_open" }));
+    EXPECT_FALSE (queueFile().exists());
+}
+
+TEST_F (AnalyticsLife, AStalledStartPostHoldsTheEndOnlyForAShortFixedTime)
+{
+    services.sinks->stallMilliseconds = 60000;
+    services.sinks->scriptNext (Sink::amplitude, Behaviour::drop);
+    services.setOnline (false);
+
+    auto controller = makeController();
+    controller->startSession();
+    ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+    controller->endSession();
+
+    // Not confirmed when the session ended: kept for the next run.
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["key"].toString(), "daily_open");
+}
+} // namespace

@@ -1,0 +1,419 @@
+// One attempt of a download job: the request (with the engine's own redirect rules), the
+// reading loop, the temporary file and its move into place, or the body in memory.
+
+#include "DownloadAddressPolicy.h"
+#include "DownloadManager.h"
+#include "TemporaryDownloadFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace zq::Features::Download
+{
+struct DownloadManager::Response
+{
+    std::shared_ptr<juce::WebInputStream> stream;
+    int status = 0;
+};
+
+namespace
+{
+/** Clears the operation's cancel callback on every way out of a transfer. */
+struct CancelCallbackReset
+{
+    explicit CancelCallbackReset (DownloadOperation& op) noexcept :
+        operation (op)
+    {}
+    ~CancelCallbackReset() { operation.setCancelCallback ({}); }
+    DownloadOperation& operation;
+
+    CancelCallbackReset (const CancelCallbackReset&) = delete;
+    CancelCallbackReset& operator= (const CancelCallbackReset&) = delete;
+};
+
+bool isRedirectStatus (int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+/** Makes the folder's entries (a rename just done) durable; a failure here loses nothing. */
+void syncFolder (const juce::File& folder)
+{
+    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+
+/** Renames the file over the target in one step: the target is replaced, never first removed. */
+bool replaceByRename (const juce::File& source, const juce::File& target)
+{
+    return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+constexpr auto missingLength = std::numeric_limits<long long>::max();
+} // namespace
+
+std::unique_ptr<DownloadManager::Response> DownloadManager::openResponse (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders)
+{
+    auto& operation = *job.operation;
+    auto url = job.url;
+
+    if (! DownloadAddressPolicy::isFetchable (url.toString (true)))
+        return nullptr;
+
+    // Redirects are followed here rather than by the framework, whose transport would also
+    // follow one from https to http.
+    for (int hop = 0; hop <= DownloadAddressPolicy::maxRedirects; ++hop)
+    {
+        if (operation.isCancelled() || stopping.load())
+            return nullptr;
+
+        const auto usePost = url.getPostData().isNotEmpty();
+        auto stream = std::make_shared<juce::WebInputStream> (url, usePost);
+
+        operation.setCancelCallback ([weak = std::weak_ptr<juce::WebInputStream> (stream)] {
+            if (auto open = weak.lock())
+                open->cancel();
+        });
+
+        stream->withConnectionTimeout (connectionTimeoutMs.load());
+        stream->withNumRedirectsToFollow (0);
+
+        if (! stream->connect (nullptr))
+            return nullptr;
+
+        const auto status = stream->getStatusCode();
+        httpStatus = status;
+        responseHeaders.clear();
+        responseHeaders.addArray (stream->getResponseHeaders());
+
+        if (isRedirectStatus (status) && responseHeaders.containsKey ("Location"))
+        {
+            const auto from = url.toString (true);
+            const auto to = DownloadAddressPolicy::resolveLocation (from, responseHeaders["Location"]);
+
+            if (! DownloadAddressPolicy::isRedirectAllowed (from, to))
+                return nullptr;
+
+            // 307 and 308 repeat the request as it was; the others continue with a GET.
+            auto next = juce::URL (to);
+
+            if (usePost && (status == 307 || status == 308))
+                next = next.withPOSTData (url.getPostDataAsMemoryBlock());
+
+            url = next;
+            continue;
+        }
+
+        auto response = std::make_unique<Response>();
+        response->stream = std::move (stream);
+        response->status = status;
+        return response;
+    }
+
+    return nullptr;
+}
+
+void DownloadManager::removeStaleTemporaryFilesOnce (const juce::File& folder)
+{
+    const std::lock_guard lock (cleanedFoldersMutex);
+
+    if (cleanedFolders.insert (folder.getFullPathName()).second)
+        TemporaryDownloadFiles::removeStaleFiles (folder);
+}
+
+bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders)
+{
+    auto& operation = *job.operation;
+    job.failureMessage = {};
+
+    const auto& tempFile = job.tempFile;
+    const auto& target = job.targetFile;
+
+    if (tempFile.getFullPathName().isEmpty() || target.getFullPathName().isEmpty())
+        return false;
+
+    if (tempFile.existsAsFile())
+        tempFile.deleteFile();
+
+    const auto folder = target.getParentDirectory();
+    folder.createDirectory();
+    removeStaleTemporaryFilesOnce (folder);
+
+    const CancelCallbackReset resetCallback (operation);
+    const auto response = openResponse (job, httpStatus, responseHeaders);
+
+    if (response == nullptr || response->status != 200)
+        return false;
+
+    auto& stream = *response->stream;
+    auto output = std::make_unique<juce::FileOutputStream> (tempFile, 16384);
+
+    if (output->failedToOpen())
+    {
+        output.reset();
+        tempFile.deleteFile();
+        return false;
+    }
+
+    auto lastReportTime = juce::Time::getMillisecondCounter();
+    long long lastReportedBytes = 0;
+    const auto announced = stream.getTotalLength();
+    const auto lengthKnown = announced >= 0;
+    const auto length = lengthKnown ? static_cast<long long> (announced) : missingLength;
+
+    juce::HeapBlock<char> buffer (maxChunkSize);
+    long long received = 0;
+    bool complete = false;
+    bool writeFailed = false;
+
+    if (! stream.isExhausted())
+    {
+        while (received < length)
+        {
+            if (operation.isCancelled() || stopping.load())
+            {
+                output.reset();
+                tempFile.deleteFile();
+                return false;
+            }
+
+            const auto wanted = std::min ({ static_cast<long long> (std::max (1, chunkSize.load())),
+                                            static_cast<long long> (maxChunkSize),
+                                            length - received });
+            const auto n = stream.read (buffer.get(), static_cast<int> (wanted));
+
+            if (paused.load())
+            {
+                complete = false;
+                break;
+            }
+
+            if (n > 0)
+            {
+                if (! output->write (buffer.get(), static_cast<size_t> (n)))
+                {
+                    writeFailed = true;
+                    break;
+                }
+
+                received += n;
+                const auto ended = stream.isExhausted();
+
+                // With an announced length only exactly that many bytes make the body whole: a
+                // connection that closes early also "ends" the stream.
+                complete = (lengthKnown ? received == length : ended) && response->status == 200;
+                operation.setProgress (lengthKnown && length > 0 ? static_cast<float> (static_cast<double> (received) / static_cast<double> (length))
+                                                                 : 0.0f);
+                updateProgress (job, received, length, false, lastReportTime, lastReportedBytes);
+
+                if (ended)
+                    break;
+            }
+            else if (n == 0 && stream.isExhausted() && ! lengthKnown)
+            {
+                complete = response->status == 200;
+                break;
+            }
+            else
+            {
+                complete = false;
+                break;
+            }
+        }
+    }
+
+    // The flush writes the buffer and syncs the file to disk; any failed write on the way
+    // shows in the stream's status.
+    if (! writeFailed)
+        output->flush();
+
+    const auto streamOk = output->getStatus().wasOk();
+    output.reset();
+
+    // A cancel that cut the last read short ends the attempt without a final report.
+    if (operation.isCancelled() || stopping.load())
+    {
+        tempFile.deleteFile();
+        return false;
+    }
+
+    updateProgress (job, received, length, true, lastReportTime, lastReportedBytes);
+
+    if (writeFailed || ! streamOk || (received > 0 && tempFile.getSize() != received))
+    {
+        tempFile.deleteFile();
+        job.failureMessage = writeFailedMessage;
+        return false;
+    }
+
+    if (! complete || tempFile.getSize() <= 0)
+    {
+        tempFile.deleteFile();
+        return false;
+    }
+
+    const auto useExisting = [&job, &operation, &target] {
+        if (job.skipIfExists && target.existsAsFile() && target.getSize() > 0)
+        {
+            job.usedExistingFile = true;
+            operation.setProgress (1.0f);
+            return true;
+        }
+
+        return false;
+    };
+
+    if (target.existsAsFile() && ! job.overwriteExisting)
+    {
+        tempFile.deleteFile();
+        return useExisting();
+    }
+
+    // The old target stays until the new file takes its place in the same rename.
+    if (replaceByRename (tempFile, target))
+    {
+        syncFolder (folder);
+        operation.setProgress (1.0f);
+        return true;
+    }
+
+    tempFile.deleteFile();
+
+    if (useExisting())
+        return true;
+
+    job.failureMessage = moveFailedMessage;
+    return false;
+}
+
+bool DownloadManager::tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& body, int& httpStatus, juce::StringPairArray& responseHeaders)
+{
+    auto& operation = *job.operation;
+    job.failureMessage = {};
+    body.reset();
+
+    const CancelCallbackReset resetCallback (operation);
+    const auto response = openResponse (job, httpStatus, responseHeaders);
+
+    if (response == nullptr)
+        return false;
+
+    auto& stream = *response->stream;
+    // Writes straight into the body block; released before the block is decoded.
+    auto output = std::make_unique<juce::MemoryOutputStream> (body, false);
+
+    auto lastReportTime = juce::Time::getMillisecondCounter();
+    long long lastReportedBytes = 0;
+    const auto announced = stream.getTotalLength();
+    const auto lengthKnown = announced >= 0;
+    const auto length = lengthKnown ? static_cast<long long> (announced) : missingLength;
+
+    juce::HeapBlock<char> buffer (maxChunkSize);
+    long long received = 0;
+    bool complete = false;
+
+    if (! stream.isExhausted())
+    {
+        while (received < length)
+        {
+            if (operation.isCancelled() || stopping.load())
+                return false;
+
+            const auto wanted = std::min ({ static_cast<long long> (std::max (1, chunkSize.load())),
+                                            static_cast<long long> (maxChunkSize),
+                                            length - received });
+            const auto n = stream.read (buffer.get(), static_cast<int> (wanted));
+
+            const auto failAfterReport = [&] {
+                updateProgress (job, received, length, true, lastReportTime, lastReportedBytes);
+                return false;
+            };
+
+            if (paused.load())
+                return failAfterReport();
+
+            if (n > 0)
+            {
+                if (! output->write (buffer.get(), static_cast<size_t> (n)))
+                    return failAfterReport();
+
+                received += n;
+                const auto ended = stream.isExhausted();
+                complete = (lengthKnown ? received == length : ended) && response->status == 200;
+                operation.setProgress (lengthKnown && length > 0 ? static_cast<float> (static_cast<double> (received) / static_cast<double> (length))
+                                                                 : 0.0f);
+                updateProgress (job, received, length, false, lastReportTime, lastReportedBytes);
+
+                if (ended)
+                    break;
+            }
+            else if (n == 0 && stream.isExhausted() && ! lengthKnown)
+            {
+                complete = response->status == 200;
+                break;
+            }
+            else
+            {
+                return failAfterReport();
+            }
+        }
+    }
+
+    output.reset();
+
+    if (operation.isCancelled() || stopping.load())
+        return false;
+
+    updateProgress (job, received, length, true, lastReportTime, lastReportedBytes);
+
+    if (complete && responseHeaders["Content-Encoding"] == "gzip")
+    {
+        const juce::MemoryBlock encoded (body);
+        body.reset();
+
+        juce::MemoryInputStream source (encoded, false);
+        juce::GZIPDecompressorInputStream decoder (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
+        juce::HeapBlock<char> piece (10240);
+
+        for (;;)
+        {
+            const auto n = decoder.read (piece.get(), 10240);
+
+            if (n <= 0)
+                break;
+
+            body.append (piece.get(), static_cast<size_t> (n));
+        }
+    }
+
+    return complete;
+}
+
+void DownloadManager::updateProgress (DownloadJob& job, long long downloaded, long long total, bool force, unsigned int& lastReportTime, long long& lastReportedBytes)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (! force && now < lastReportTime + static_cast<unsigned int> (progressIntervalMs.load()))
+        return;
+
+    const auto sinceLast = downloaded - lastReportedBytes;
+    lastReportedBytes = downloaded;
+    lastReportTime = now;
+
+    if (! force && sinceLast == 0)
+        return;
+
+    if (job.onProgress)
+        postProgress (job.onProgress, { downloaded, total == missingLength ? -1 : total });
+
+    notifyJobProgress (job, downloaded, total);
+}
+} // namespace zq::Features::Download

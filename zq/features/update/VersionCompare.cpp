@@ -1,0 +1,53 @@
+#include "VersionCompare.h"
+
+#include <sstream>
+
+namespace zq::Features
+{
+VersionNumbers parseVersion (const std::wstring& text)
+{
+    VersionNumbers numbers { 0, 0, 0, 0 };
+    std::wistringstream stream (text);
+
+    // Standard extraction rules: once a step fails, every later one does nothing.
+    int value = 0;
+
+    if (stream >> value)
+        numbers[0] = value;
+
+    for (std::size_t i = 1; i < numbers.size() && stream; ++i)
+    {
+        wchar_t separator {};
+
+        if (stream.get (separator) && (stream >> value))
+            numbers[i] = value;
+    }
+
+    return numbers;
+}
+
+bool isVersionLess (const std::wstring& a, const std::wstring& b)
+{
+    return parseVersion (a) < parseVersion (b);
+}
+
+bool isVersionEqual (const std::wstring& a, const std::wstring& b)
+{
+    return parseVersion (a) == parseVersion (b);
+}
+
+bool isVersionLessOrEqual (const std::wstring& a, const std::wstring& b)
+{
+    return ! isVersionLess (b, a);
+}
+
+bool isVersionGreater (const std::wstring& a, const std::wstring& b)
+{
+    return isVersionLess (b, a);
+}
+
+bool isVersionGreaterOrEqual (const std::wstring& a, const std::wstring& b)
+{
+    return ! isVersionLess (a, b);
+}
+} // namespace zq::Features
