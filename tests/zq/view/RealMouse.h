@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/*
+    Real pointer input for tests on an X server: the X test extension moves the pointer and
+    presses its buttons as a device would, so the server sends the usual enter, leave, motion and
+    button events to whatever window lies under the pointer.
+*/
+namespace dorvane::test
+{
+/** Moves the pointer to the screen point (logical pixels) and lets the framework see it. */
+bool movePointerTo (juce::Point<int> screenPosition);
+
+/** Presses and releases the left button where the pointer is, letting the framework see both. */
+bool clickPointer();
+
+/** Runs the message loop for a while so queued input is handled. */
+void dispatchFor (int milliseconds);
+} // namespace dorvane::test
