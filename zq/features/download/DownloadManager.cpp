@@ -432,12 +432,17 @@ void DownloadManager::notifyJobAdded (int jobId, const DownloadDescriptor& descr
     if (descriptor.kind == 0)
         return;
 
+    notifyListeners ({ this, DownloadManagerHint::JobAdded, makeActivityData (jobId, descriptor) }, Asynchronous);
+}
+
+DownloadActivityData DownloadManager::makeActivityData (int jobId, const DownloadDescriptor& descriptor)
+{
     DownloadActivityData data;
     data.jobId = jobId;
     data.kind = descriptor.kind;
     data.title = descriptor.title;
     data.subtitle = descriptor.subtitle;
-    notifyListeners ({ this, DownloadManagerHint::JobAdded, data }, Asynchronous);
+    return data;
 }
 
 void DownloadManager::notifyJobProgress (const DownloadJob& job, long long downloaded, long long total)
@@ -445,11 +450,7 @@ void DownloadManager::notifyJobProgress (const DownloadJob& job, long long downl
     if (job.descriptor.kind == 0)
         return;
 
-    DownloadActivityData data;
-    data.jobId = job.operation->getId();
-    data.kind = job.descriptor.kind;
-    data.title = job.descriptor.title;
-    data.subtitle = job.descriptor.subtitle;
+    auto data = makeActivityData (job.operation->getId(), job.descriptor);
     data.downloadedBytes = downloaded;
     data.totalBytes = total == std::numeric_limits<long long>::max() ? -1 : total;
     data.progress = job.operation->getProgress();
@@ -461,11 +462,7 @@ void DownloadManager::notifyJobFinished (const DownloadJob& job, DownloadStatus 
     if (job.descriptor.kind == 0)
         return;
 
-    DownloadActivityData data;
-    data.jobId = job.operation->getId();
-    data.kind = job.descriptor.kind;
-    data.title = job.descriptor.title;
-    data.subtitle = job.descriptor.subtitle;
+    auto data = makeActivityData (job.operation->getId(), job.descriptor);
     data.progress = isSuccess (status) ? 1.0f : job.operation->getProgress();
     data.status = status;
     notifyListeners ({ this, DownloadManagerHint::JobFinished, data }, Asynchronous);

@@ -152,6 +152,7 @@ private:
     void updateProgress (DownloadJob& job, long long downloaded, long long total, bool force, unsigned int& lastReportTime, long long& lastReportedBytes);
     void removeStaleTemporaryFilesOnce (const juce::File& folder);
 
+    static DownloadActivityData makeActivityData (int jobId, const DownloadDescriptor& descriptor);
     void notifyJobAdded (int jobId, const DownloadDescriptor& descriptor);
     void notifyJobProgress (const DownloadJob& job, long long downloaded, long long total);
     void notifyJobFinished (const DownloadJob& job, DownloadStatus status);
