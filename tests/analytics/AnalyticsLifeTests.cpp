@@ -156,6 +156,9 @@ TEST_F (AnalyticsLife, ABatchThatIsNotTakenWaitsInTheQueueFileForTheNextRun)
         auto controller = makeController();
         controller->startSession();
         ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+
+        // The start posts have had their answers, so the refusal scripted below is the batch's.
+        ASSERT_TRUE (controller->getHub().webClient.waitForAsyncPosts (10000));
         trackInstallEvent (*controller, 0, "ORVX100", "7.0");
 
         // The Amplitude batch is refused; GA4 takes its own.
