@@ -128,6 +128,7 @@ private:
 
     /** An open response of one attempt, after any redirects. */
     struct Response;
+    struct BodyRead;
 
     std::shared_ptr<DownloadOperation> enqueueFileJob (const juce::URL& url,
                                                        const juce::File& file,
@@ -149,6 +150,7 @@ private:
     bool tryDownloadToFile (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders);
     bool tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& body, int& httpStatus, juce::StringPairArray& responseHeaders);
     std::unique_ptr<Response> openResponse (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders);
+    BodyRead readBody (DownloadJob& job, const Response& response, juce::OutputStream& output);
     void updateProgress (DownloadJob& job, long long downloaded, long long total, bool force, unsigned int& lastReportTime, long long& lastReportedBytes);
     void removeStaleTemporaryFilesOnce (const juce::File& folder);
 

@@ -19,6 +19,18 @@ struct DownloadManager::Response
     int status = 0;
 };
 
+/** What reading one body into its output came to, and the progress reports made on the way. */
+struct DownloadManager::BodyRead
+{
+    long long received = 0;
+    long long length = 0; ///< the announced length, or missingLength
+    bool complete = false; ///< the whole body arrived with status 200
+    bool writeFailed = false; ///< the output refused bytes
+    bool interrupted = false; ///< cancelled or stopping while reading; nothing reported
+    unsigned int lastReportTime = 0;
+    long long lastReportedBytes = 0;
+};
+
 namespace
 {
 /** Clears the operation's cancel callback on every way out of a transfer. */
@@ -129,6 +141,79 @@ void DownloadManager::removeStaleTemporaryFilesOnce (const juce::File& folder)
         TemporaryDownloadFiles::removeStaleFiles (folder);
 }
 
+DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Response& response, juce::OutputStream& output)
+{
+    auto& operation = *job.operation;
+    auto& stream = *response.stream;
+
+    BodyRead read;
+    read.lastReportTime = juce::Time::getMillisecondCounter();
+
+    const auto announced = stream.getTotalLength();
+    const auto lengthKnown = announced >= 0;
+    read.length = lengthKnown ? static_cast<long long> (announced) : missingLength;
+
+    if (stream.isExhausted())
+        return read;
+
+    juce::HeapBlock<char> buffer (maxChunkSize);
+
+    while (read.received < read.length)
+    {
+        if (operation.isCancelled() || stopping.load())
+        {
+            read.interrupted = true;
+            return read;
+        }
+
+        const auto wanted = std::min ({ static_cast<long long> (std::max (1, chunkSize.load())),
+                                        static_cast<long long> (maxChunkSize),
+                                        read.length - read.received });
+        const auto n = stream.read (buffer.get(), static_cast<int> (wanted));
+
+        if (paused.load())
+        {
+            read.complete = false;
+            break;
+        }
+
+        if (n > 0)
+        {
+            if (! output.write (buffer.get(), static_cast<size_t> (n)))
+            {
+                read.complete = false;
+                read.writeFailed = true;
+                break;
+            }
+
+            read.received += n;
+            const auto ended = stream.isExhausted();
+
+            // With an announced length only exactly that many bytes make the body whole: a
+            // connection that closes early also "ends" the stream.
+            read.complete = (lengthKnown ? read.received == read.length : ended) && response.status == 200;
+            operation.setProgress (lengthKnown && read.length > 0 ? static_cast<float> (static_cast<double> (read.received) / static_cast<double> (read.length))
+                                                                  : 0.0f);
+            updateProgress (job, read.received, read.length, false, read.lastReportTime, read.lastReportedBytes);
+
+            if (ended)
+                break;
+        }
+        else if (n == 0 && stream.isExhausted() && ! lengthKnown)
+        {
+            read.complete = response.status == 200;
+            break;
+        }
+        else
+        {
+            read.complete = false;
+            break;
+        }
+    }
+
+    return read;
+}
+
 bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders)
 {
     auto& operation = *job.operation;
@@ -153,7 +238,6 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
     if (response == nullptr || response->status != 200)
         return false;
 
-    auto& stream = *response->stream;
     auto output = std::make_unique<juce::FileOutputStream> (tempFile, 16384);
 
     if (output->failedToOpen())
@@ -163,72 +247,18 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
         return false;
     }
 
-    auto lastReportTime = juce::Time::getMillisecondCounter();
-    long long lastReportedBytes = 0;
-    const auto announced = stream.getTotalLength();
-    const auto lengthKnown = announced >= 0;
-    const auto length = lengthKnown ? static_cast<long long> (announced) : missingLength;
+    auto body = readBody (job, *response, *output);
 
-    juce::HeapBlock<char> buffer (maxChunkSize);
-    long long received = 0;
-    bool complete = false;
-    bool writeFailed = false;
-
-    if (! stream.isExhausted())
+    if (body.interrupted)
     {
-        while (received < length)
-        {
-            if (operation.isCancelled() || stopping.load())
-            {
-                output.reset();
-                tempFile.deleteFile();
-                return false;
-            }
-
-            const auto wanted = std::min ({ static_cast<long long> (std::max (1, chunkSize.load())),
-                                            static_cast<long long> (maxChunkSize),
-                                            length - received });
-            const auto n = stream.read (buffer.get(), static_cast<int> (wanted));
-
-            if (paused.load())
-            {
-                complete = false;
-                break;
-            }
-
-            if (n > 0)
-            {
-                if (! output->write (buffer.get(), static_cast<size_t> (n)))
-                {
-                    writeFailed = true;
-                    break;
-                }
-
-                received += n;
-                const auto ended = stream.isExhausted();
-
-                // With an announced length only exactly that many bytes make the body whole: a
-                // connection that closes early also "ends" the stream.
-                complete = (lengthKnown ? received == length : ended) && response->status == 200;
-                operation.setProgress (lengthKnown && length > 0 ? static_cast<float> (static_cast<double> (received) / static_cast<double> (length))
-                                                                 : 0.0f);
-                updateProgress (job, received, length, false, lastReportTime, lastReportedBytes);
-
-                if (ended)
-                    break;
-            }
-            else if (n == 0 && stream.isExhausted() && ! lengthKnown)
-            {
-                complete = response->status == 200;
-                break;
-            }
-            else
-            {
-                complete = false;
-                break;
-            }
-        }
+        output.reset();
+        tempFile.deleteFile();
+        return false;
     }
+
+    const auto received = body.received;
+    const auto complete = body.complete;
+    const auto writeFailed = body.writeFailed;
 
     // The flush writes the buffer and syncs the file to disk; any failed write on the way
     // shows in the stream's status.
@@ -245,7 +275,7 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
         return false;
     }
 
-    updateProgress (job, received, length, true, lastReportTime, lastReportedBytes);
+    updateProgress (job, received, body.length, true, body.lastReportTime, body.lastReportedBytes);
 
     if (writeFailed || ! streamOk || (received > 0 && tempFile.getSize() != received))
     {
@@ -306,73 +336,21 @@ bool DownloadManager::tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& 
     if (response == nullptr)
         return false;
 
-    auto& stream = *response->stream;
     // Writes straight into the body block; released before the block is decoded.
     auto output = std::make_unique<juce::MemoryOutputStream> (body, false);
 
-    auto lastReportTime = juce::Time::getMillisecondCounter();
-    long long lastReportedBytes = 0;
-    const auto announced = stream.getTotalLength();
-    const auto lengthKnown = announced >= 0;
-    const auto length = lengthKnown ? static_cast<long long> (announced) : missingLength;
+    auto read = readBody (job, *response, *output);
 
-    juce::HeapBlock<char> buffer (maxChunkSize);
-    long long received = 0;
-    bool complete = false;
-
-    if (! stream.isExhausted())
-    {
-        while (received < length)
-        {
-            if (operation.isCancelled() || stopping.load())
-                return false;
-
-            const auto wanted = std::min ({ static_cast<long long> (std::max (1, chunkSize.load())),
-                                            static_cast<long long> (maxChunkSize),
-                                            length - received });
-            const auto n = stream.read (buffer.get(), static_cast<int> (wanted));
-
-            const auto failAfterReport = [&] {
-                updateProgress (job, received, length, true, lastReportTime, lastReportedBytes);
-                return false;
-            };
-
-            if (paused.load())
-                return failAfterReport();
-
-            if (n > 0)
-            {
-                if (! output->write (buffer.get(), static_cast<size_t> (n)))
-                    return failAfterReport();
-
-                received += n;
-                const auto ended = stream.isExhausted();
-                complete = (lengthKnown ? received == length : ended) && response->status == 200;
-                operation.setProgress (lengthKnown && length > 0 ? static_cast<float> (static_cast<double> (received) / static_cast<double> (length))
-                                                                 : 0.0f);
-                updateProgress (job, received, length, false, lastReportTime, lastReportedBytes);
-
-                if (ended)
-                    break;
-            }
-            else if (n == 0 && stream.isExhausted() && ! lengthKnown)
-            {
-                complete = response->status == 200;
-                break;
-            }
-            else
-            {
-                return failAfterReport();
-            }
-        }
-    }
+    if (read.interrupted)
+        return false;
 
     output.reset();
 
     if (operation.isCancelled() || stopping.load())
         return false;
 
-    updateProgress (job, received, length, true, lastReportTime, lastReportedBytes);
+    updateProgress (job, read.received, read.length, true, read.lastReportTime, read.lastReportedBytes);
+    const auto complete = read.complete;
 
     if (complete && responseHeaders["Content-Encoding"] == "gzip")
     {
