@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+/**
+    The gallery's content: sections of widgets, each shown with a caption under it, in a
+    scrolling view.
+*/
+class GalleryComponent : public juce::Component
+{
+public:
+    GalleryComponent();
+    ~GalleryComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<juce::Component> widget;
+        juce::String caption;
+        int width = 0;
+        int height = 0;
+    };
+
+    struct Section
+    {
+        juce::String title;
+        std::vector<Entry> entries;
+    };
+
+    class Content;
+
+    void buildSections();
+    Section& addSection (const juce::String& title);
+    void add (Section& section, std::unique_ptr<juce::Component> widget, const juce::String& caption, int width, int height);
+
+    std::vector<Section> sections;
+    std::unique_ptr<Content> content;
+    juce::Viewport viewport;
+    juce::TooltipWindow tooltipWindow { this, 300 };
+};
