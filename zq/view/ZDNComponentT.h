@@ -54,9 +54,15 @@ public:
         return zq::View::getComponentClassName (component);
     }
 
-    /** Names and initialises the component once a native window is above it. */
+    /**
+        Lets the framework base react first (a combo box or text editor takes its new parent's
+        look-and-feel, a button moves its shortcut keys to its new top-level window), then names
+        and initialises the component once a native window is above it.
+    */
     void parentHierarchyChanged() override
     {
+        T::parentHierarchyChanged();
+
         if (initialised || this->getPeer() == nullptr)
             return;
 

@@ -167,6 +167,35 @@ TEST (ComponentBase, OtherFrameworkBasesAreNamedToo)
     window.removeFromDesktop();
 }
 
+TEST (ComponentBase, TheFrameworkBaseStillFollowsItsNewParent)
+{
+    // A combo box makes its text box through the look-and-feel it finds from its parent.
+    struct CountingLookAndFeel : public juce::LookAndFeel_V4
+    {
+        juce::Label* createComboBoxTextBox (juce::ComboBox& box) override
+        {
+            ++textBoxesMade;
+            return juce::LookAndFeel_V4::createComboBoxTextBox (box);
+        }
+
+        int textBoxesMade = 0;
+    };
+
+    CountingLookAndFeel parentLookAndFeel;
+    HostWindow host (true);
+    host.window.setLookAndFeel (&parentLookAndFeel);
+
+    zq::View::ZDNComponentT<juce::ComboBox> box;
+    const auto before = parentLookAndFeel.textBoxesMade;
+    host.window.addAndMakeVisible (box);
+
+    EXPECT_GT (parentLookAndFeel.textBoxesMade, before);
+    EXPECT_TRUE (box.isInitialised());
+
+    host.window.removeChildComponent (&box);
+    host.window.setLookAndFeel (nullptr);
+}
+
 TEST (ComponentBase, VisibleAreaLeavesOutWhatAncestorsAndOpaqueSiblingsInFrontHide)
 {
     struct Sibling
