@@ -11,7 +11,8 @@ set(DORVANE_JUCE_MODULES
     juce_data_structures
     juce_cryptography
     juce_graphics
-    juce_gui_basics)
+    juce_gui_basics
+    juce_gui_extra)
 
 juce_use_patched_modules(
     MODULES   ${DORVANE_JUCE_MODULES}

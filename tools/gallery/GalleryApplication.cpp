@@ -5,6 +5,7 @@
 namespace
 {
 constexpr auto snapshotOption = "--snapshot=";
+constexpr auto messageBoxOption = "--message-box=";
 constexpr int snapshotDelayMs = 800;
 } // namespace
 
@@ -36,6 +37,14 @@ void GalleryApplication::initialise (const juce::String& commandLine)
 
     for (const auto& argument : juce::StringArray::fromTokens (commandLine, true))
     {
+        if (argument.startsWith (messageBoxOption))
+        {
+            if (auto* gallery = dynamic_cast<GalleryComponent*> (window->getContentComponent()))
+                gallery->showMessageBox (juce::jlimit (1, 3, argument.fromFirstOccurrenceOf (messageBoxOption, false, false).getIntValue()));
+
+            continue;
+        }
+
         if (! argument.startsWith (snapshotOption))
             continue;
 
@@ -46,12 +55,12 @@ void GalleryApplication::initialise (const juce::String& commandLine)
 
 void GalleryApplication::writeSnapshot (const juce::File& target)
 {
-    auto* content = window != nullptr ? window->getContentComponent() : nullptr;
+    auto* gallery = window != nullptr ? dynamic_cast<GalleryComponent*> (window->getContentComponent()) : nullptr;
     auto written = false;
 
-    if (content != nullptr)
+    if (gallery != nullptr)
     {
-        const auto image = content->createComponentSnapshot (content->getLocalBounds());
+        const auto image = gallery->createSnapshot();
         target.deleteFile();
 
         if (juce::FileOutputStream stream (target); stream.openedOk())

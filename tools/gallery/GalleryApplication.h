@@ -11,8 +11,9 @@
     look-and-feel, which is installed as the desktop default before the window exists, as the
     program does.
 
-    With `--snapshot=<file.png>` the window's content is written to the file once it has been
+    With `--snapshot=<file.png>` all the window's sections (scrolled into view or not) are written to the file once it has been
     shown and laid out, and the gallery quits; the exit code is 0 only when the file was written.
+    `--message-box=<1|2|3>` opens one of the program's message boxes over the gallery at start.
 */
 class GalleryApplication : public juce::JUCEApplication
 {

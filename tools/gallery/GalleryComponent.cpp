@@ -1,6 +1,18 @@
 #include "GalleryComponent.h"
 
+#include <zq/features/ActivityOverlay.h>
+#include <zq/features/DialogContentView.h>
+#include <zq/features/ViewWithButtonBar.h>
+#include <zq/view/Dialog.h>
+#include <zq/view/components/BubbleMessage.h>
+#include <zq/view/components/Button.h>
+#include <zq/view/components/ComboBox.h>
 #include <zq/view/components/DrawableImage.h>
+#include <zq/view/components/Label.h>
+#include <zq/view/components/Panel.h>
+#include <zq/view/components/Slider.h>
+#include <zq/view/components/ToggleSwitch.h>
+#include <zq/view/components/ZQLabel.h>
 #include <zq/view/presentation/ZDNSharedLookAndFeel.h>
 
 namespace
@@ -36,6 +48,7 @@ public:
     void paint (juce::Graphics& g) override
     {
         const auto& sharedLookAndFeel = zq::View::Presentation::GetLookAndFeel();
+        g.fillAll (sharedLookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
         g.setFont (juce::Font (15.0f, juce::Font::bold));
 
         for (const auto& section : sections)
@@ -103,6 +116,14 @@ GalleryComponent::GalleryComponent()
 {
     buildSections();
     content = std::make_unique<Content> (sections);
+
+    juce::AttributedString message;
+    const auto bubbleColour = zq::View::Presentation::GetLookAndFeel().findColour (juce::BubbleComponent::backgroundColourId);
+    message.append ("The user name or password is wrong.", juce::Font (13.0f), bubbleColour.contrasting (0.9f));
+    content->addChildComponent (bubble);
+    bubble.setAllowedPlacement (juce::BubbleComponent::right);
+    bubble.showAt (bubbleAnchor, message, 0, false, false);
+
     viewport.setViewedComponent (content.get(), false);
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);
@@ -112,6 +133,43 @@ GalleryComponent::GalleryComponent()
 GalleryComponent::~GalleryComponent()
 {
     viewport.setViewedComponent (nullptr, false);
+}
+
+void GalleryComponent::showMessageBox (int buttonCount)
+{
+    // As the program builds its message boxes: one, two or three captioned buttons, no automatic
+    // Cancel button, the second and third ending the dialog with their kinds.
+    zq::Features::ButtonBar::Config config;
+    config.buttons = buttonCount >= 3 ? 13u : buttonCount == 2 ? 5u
+                                                               : 1u;
+    config.noCancelButton = true;
+
+    auto view = std::make_shared<zq::Features::ViewWithButtonBar> (
+        config,
+        std::make_unique<zq::Features::ZDNDialog::DialogContentView> ("A newer build of Dorvane is required to continue. Update now?"),
+        nullptr,
+        juce::String());
+
+    view->setButtonText (1, "Update Now");
+
+    if (buttonCount >= 2)
+    {
+        view->setButtonText (4, "Remind Me");
+        view->setModalResult (4, 4);
+    }
+
+    if (buttonCount >= 3)
+    {
+        view->setButtonText (8, "Skip");
+        view->setModalResult (8, 8);
+    }
+
+    zq::View::Dialog::showModal (this, "Update Required", view, false, nullptr, nullptr);
+}
+
+juce::Image GalleryComponent::createSnapshot()
+{
+    return content->createComponentSnapshot (content->getLocalBounds());
 }
 
 void GalleryComponent::paint (juce::Graphics& g)
@@ -136,6 +194,138 @@ void GalleryComponent::add (Section& section, std::unique_ptr<juce::Component> w
 
 void GalleryComponent::buildSections()
 {
+    using zq::View::Components::Button;
+
+    auto& buttons = addSection ("Buttons (presets 1 to 22)");
+    {
+        struct Preset
+        {
+            unsigned type;
+            const char* caption;
+            int width;
+            int height;
+            bool toggled;
+        };
+
+        const Preset presets[] = {
+            { 1, "1 plus", 44, 28, false },
+            { 2, "2 page", 44, 28, false },
+            { 3, "3 folder", 44, 28, false },
+            { 4, "4 trash", 44, 28, false },
+            { 5, "5 cross", 44, 28, false },
+            { 6, "6 plain", 90, 28, false },
+            { 7, "7 OK", 90, 28, false },
+            { 8, "8 Cancel", 90, 28, false },
+            { 9, "9 Help", 90, 28, false },
+            { 10, "10 Sign In", 110, 28, false },
+            { 11, "11 chevron", 44, 28, false },
+            { 11, "11 on", 44, 28, true },
+            { 12, "12 left/right", 44, 28, false },
+            { 13, "13 right/left", 44, 28, false },
+            { 14, "14 up/down", 44, 28, false },
+            { 15, "15 widen", 44, 28, false },
+            { 16, "16 heighten", 44, 28, false },
+            { 18, "18 more", 44, 28, false },
+            { 19, "19 tab", 90, 28, false },
+            { 19, "19 tab on", 90, 28, true },
+            { 20, "20 close", 56, 28, false },
+            { 21, "21 minimise", 56, 28, false },
+            { 22, "22 maximise", 56, 28, false },
+        };
+
+        for (const auto& preset : presets)
+        {
+            auto button = std::make_unique<Button> (preset.type);
+
+            if (preset.type == 6 || preset.type == 19)
+                button->setButtonText (preset.type == 6 ? "Plain" : "Builds");
+
+            button->setToggleState (preset.toggled, juce::dontSendNotification);
+            add (buttons, std::move (button), preset.caption, preset.width, preset.height);
+        }
+
+        auto disabled = std::make_unique<Button> (7u);
+        disabled->setEnabled (false);
+        add (buttons, std::move (disabled), "7 disabled", 90, 28);
+
+        for (const auto on : { false, true })
+        {
+            auto toggle = std::make_unique<zq::View::Components::ToggleSwitch>();
+            toggle->setToggleState (on, juce::dontSendNotification);
+            add (buttons, std::move (toggle), on ? "17 switch on" : "17 switch off", 40, 28);
+        }
+
+        auto menu = std::make_unique<Button> (7u);
+        menu->kind = Button::menuButtonKind;
+        menu->setButtonText ("Menu");
+        add (buttons, std::move (menu), "menu button", 90, 28);
+    }
+
+    auto& labels = addSection ("Labels (presets 0 to 16)");
+    {
+        for (int style = 0; style <= 16; ++style)
+        {
+            auto label = std::make_unique<zq::View::Components::Label> ("Label " + juce::String (style));
+            label->setStyle (style);
+            add (labels, std::move (label), "preset " + juce::String (style), 100, 24);
+        }
+
+        auto styled = std::make_unique<zq::View::Components::Label> ("Styled label");
+        styled->styleKind = 1000;
+        add (labels, std::move (styled), "style kind 1000", 120, 24);
+    }
+
+    auto& messages = addSection ("Bubble message and activity overlay");
+    {
+        auto anchor = std::make_unique<zq::View::Components::Label> ("The bubble points at this label");
+        anchor->setStyle (1);
+        bubbleAnchor = anchor.get();
+        add (messages, std::move (anchor), "bubble message", 220, 24);
+
+        // Room for the bubble, which is shown beside its label once laid out.
+        add (messages, std::make_unique<juce::Component>(), {}, 200, 60);
+
+        auto overlay = std::make_unique<zq::Features::ActivityOverlay> ("Checking Orvix Updates...", juce::Colour (0xff1e1e1e));
+        overlay->show();
+        add (messages, std::move (overlay), "activity overlay", 260, 120);
+    }
+
+    auto& family = addSection ("Control family and panels");
+    {
+        auto caption = std::make_unique<zq::View::Components::ZQLabel>();
+        caption->setText ("Control-family label", juce::dontSendNotification);
+        add (family, std::move (caption), "control-family label", 160, 24);
+
+        auto box = std::make_unique<zq::View::Components::ComboBox>();
+        box->addItemList ({ "Orvix", "Lumo" }, 1);
+        box->setSelectedId (1, juce::dontSendNotification);
+        box->setCaption ("Product");
+        add (family, std::move (box), "in-house combo box", 200, 26);
+
+        auto knob = std::make_unique<zq::View::Components::Slider>();
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        knob->setRange (-1.0, 1.0);
+        knob->setValue (0.4);
+        knob->setBipolar (true);
+        add (family, std::move (knob), "bipolar rotary", 50, 50);
+
+        auto panel = std::make_unique<zq::View::Components::Panel>();
+        panel->setColour (zq::View::Components::Panel::backgroundColourId, juce::Colour (0xff2d6cdf));
+        add (family, std::move (panel), "panel", 80, 40);
+    }
+
+    auto& dialogs = addSection ("Message boxes");
+    {
+        for (const auto buttonCount : { 1, 2, 3 })
+        {
+            auto opener = std::make_unique<Button> (7u);
+            opener->setButtonText ("Show");
+            opener->onClick = [this, buttonCount] { showMessageBox (buttonCount); };
+            add (dialogs, std::move (opener), juce::String (buttonCount) + (buttonCount == 1 ? " button" : " buttons"), 90, 28);
+        }
+    }
+
     auto& framework = addSection ("Framework widgets");
     {
         auto editor = std::make_unique<juce::TextEditor>();

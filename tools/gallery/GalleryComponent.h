@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zq/view/components/BubbleMessage.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -14,6 +16,12 @@ class GalleryComponent : public juce::Component
 public:
     GalleryComponent();
     ~GalleryComponent() override;
+
+    /** Shows a message box with one, two or three buttons over the gallery, as the program does. */
+    void showMessageBox (int buttonCount);
+
+    /** An image of every section, the parts scrolled out of view included. */
+    [[nodiscard]] juce::Image createSnapshot();
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -40,6 +48,8 @@ private:
     void add (Section& section, std::unique_ptr<juce::Component> widget, const juce::String& caption, int width, int height);
 
     std::vector<Section> sections;
+    juce::Component* bubbleAnchor = nullptr;
+    zq::View::Components::BubbleMessage bubble;
     std::unique_ptr<Content> content;
     juce::Viewport viewport;
     juce::TooltipWindow tooltipWindow { this, 300 };

@@ -1,3 +1,4 @@
+#include <zq/view/components/ZQLabel.h>
 #include <zq/view/presentation/LookAndFeel.h>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ TEST_F (WidgetFixture, ComboBoxLabelsTakeTheBoxStyleFont)
         auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
         ASSERT_NE (label, nullptr);
         label->setFont (juce::Font (31.0f, juce::Font::italic));
+
+        // A box with a style kind gets a label of the control family, others the framework's.
+        EXPECT_EQ (dynamic_cast<zq::View::Components::ZQLabel*> (label) != nullptr, row.boxKind.has_value());
 
         if (row.styled)
         {

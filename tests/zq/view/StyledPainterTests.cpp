@@ -1,6 +1,10 @@
+#include <zq/view/components/Slider.h>
+#include <zq/view/components/ZQStyledControl.h>
 #include <zq/view/presentation/ControlState.h>
 #include <zq/view/presentation/ImageCache.h>
 #include <zq/view/presentation/LookAndFeel.h>
+
+#include <tests/support/ImageChecks.h>
 
 #include <gtest/gtest.h>
 
@@ -98,16 +102,6 @@ struct PainterFixture : ::testing::Test
 
     static juce::uint32 at (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
 
-    static bool isEmpty (const juce::Image& image)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() != 0)
-                    return false;
-
-        return true;
-    }
-
     PainterLookAndFeel lookAndFeel;
     const zq::View::Utils::IDpi& dpi = zq::View::Utils::IDpi::GetDefault();
 };
@@ -116,9 +110,9 @@ struct PainterFixture : ::testing::Test
 TEST_F (PainterFixture, KindOneOrNoneDrawsNothing)
 {
     for (std::optional<int> kind : { std::optional<int>(), std::optional<int> (0), std::optional<int> (1) })
-        EXPECT_TRUE (isEmpty (paintKind (kind, 40, 20, 0x81, 0, "Text"))) << kind.value_or (-1);
+        EXPECT_TRUE (dorvane::test::isBlank (paintKind (kind, 40, 20, 0x81, 0, "Text"))) << kind.value_or (-1);
 
-    EXPECT_FALSE (isEmpty (paintKind (2001, 40, 20)));
+    EXPECT_FALSE (dorvane::test::isBlank (paintKind (2001, 40, 20)));
 }
 
 TEST_F (PainterFixture, BodyColourPerState)
@@ -311,7 +305,7 @@ TEST_F (PainterFixture, TextIsDrawnInTheTextColourInsideTheArea)
         LookAndFeel::drawStyledTextRuns (g, lookAndFeel.getStyleFontById (dpi, 4), 3, "HHHH", { 0.0f, 0.0f, 100.0f, 6.0f },
                                          juce::Justification::centredLeft, juce::Colours::white);
     });
-    EXPECT_FALSE (isEmpty (low));
+    EXPECT_FALSE (dorvane::test::isBlank (low));
 }
 
 TEST_F (PainterFixture, CheckBoxAndRadioMarksFollowTheState)
@@ -412,4 +406,48 @@ TEST_F (PainterFixture, IconsAreDrawnInTheTextColourWithoutChangingTheSharedIcon
         shared->draw (g, 1.0f);
     }
     EXPECT_EQ (at (check, 8, 8), 0xff000000u);
+}
+
+TEST_F (PainterFixture, ControlFormsDrawWhatTheFullFormsDrawWithTheControlsValues)
+{
+    zq::View::Components::ZQStyledControl control;
+    control.setBounds (0, 0, 60, 24);
+    control.setStyleKind (2002);
+    control.setControlText ("Text");
+    control.setControlCaption ("Caption");
+    const auto state = control.getControlState();
+    const juce::Rectangle<float> area (0.0f, 0.0f, 60.0f, 24.0f);
+
+    zq::View::Components::Slider slider;
+    slider.setRange (0.0, 10.0);
+    slider.setValue (2.5);
+    slider.styleKind = 2001;
+    slider.setRotaryParameters (juce::degreesToRadians (200.0f), juce::degreesToRadians (480.0f), true);
+
+    struct Row
+    {
+        const char* name;
+        std::function<void (juce::Graphics&)> controlForm;
+        std::function<void (juce::Graphics&)> fullForm;
+    };
+
+    const Row rows[] = {
+        { "control", [&] (juce::Graphics& g) { lookAndFeel.drawStyledControl (g, dpi, control, area); },
+          [&] (juce::Graphics& g) { lookAndFeel.drawStyledControl (g, dpi, nullptr, "Caption", "Text", area, lookAndFeel.getStyle (2002, state), state); } },
+        { "check box", [&] (juce::Graphics& g) { lookAndFeel.drawStyledCheckBox (g, dpi, control, area); },
+          [&] (juce::Graphics& g) { lookAndFeel.drawStyledCheckBox (g, dpi, area, {}, "Text", 2002, state); } },
+        { "radio button", [&] (juce::Graphics& g) { lookAndFeel.drawStyledRadioButton (g, dpi, control, area); },
+          [&] (juce::Graphics& g) { lookAndFeel.drawStyledRadioButton (g, dpi, area, {}, "Text", 2002, state); } },
+        { "knob", [&] (juce::Graphics& g) { lookAndFeel.drawStyledKnob (g, slider, area); },
+          [&] (juce::Graphics& g) { lookAndFeel.drawStyledKnob (g, dpi, 2001, LookAndFeel::getControlState (slider), area, 0.25f, false, 200.0f, 480.0f, 0); } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto drawn = paint (60, 24, row.controlForm);
+        const auto expected = paint (60, 24, row.fullForm);
+        ASSERT_FALSE (dorvane::test::isBlank (drawn));
+        EXPECT_TRUE (dorvane::test::sameImages (drawn, expected));
+    }
 }

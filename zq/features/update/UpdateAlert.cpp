@@ -1,18 +1,9 @@
 #include "UpdateAlert.h"
 
+#include <zq/view/utils/WindowUtilities.h>
+
 namespace zq::Features::Update
 {
-juce::Component* UpdateAlert::findMainDocumentWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (auto i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::DocumentWindow*> (desktop.getComponent (i)))
-            return window;
-
-    return nullptr;
-}
-
 void UpdateAlert::show (const juce::String& title, const juce::String& text)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -22,7 +13,7 @@ void UpdateAlert::show (const juce::String& title, const juce::String& text)
                              .withTitle (title)
                              .withMessage (text)
                              .withButton ("OK")
-                             .withAssociatedComponent (findMainDocumentWindow());
+                             .withAssociatedComponent (zq::View::Utils::findMainDocumentWindow());
 
     juce::AlertWindow::showAsync (options, nullptr);
 }

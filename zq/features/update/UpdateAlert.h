@@ -11,9 +11,6 @@ public:
     /** Shows the alert (message thread). */
     static void show (const juce::String& title, const juce::String& text);
 
-    /** The first top-level component on the desktop that is a document window, or null. */
-    [[nodiscard]] static juce::Component* findMainDocumentWindow();
-
 private:
     UpdateAlert() = delete;
 };

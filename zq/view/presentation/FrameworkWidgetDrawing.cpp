@@ -3,6 +3,8 @@
 
 #include "LookAndFeel.h"
 
+#include <zq/view/components/ZQLabel.h>
+
 namespace zq::View::Presentation
 {
 namespace
@@ -64,14 +66,12 @@ void LookAndFeel::prepareLabelEditor (juce::Label& label, juce::TextEditor& edit
 
 juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
 {
-    auto* label = new juce::Label();
+    if (! box.styleKind.has_value())
+        return new juce::Label();
 
-    if (box.styleKind.has_value())
-    {
-        label->setStyleKind (1000);
-        initZQComboBoxTextBox (box, *label);
-    }
-
+    auto* label = new Components::ZQLabel();
+    label->setStyleKind (1000);
+    initZQComboBoxTextBox (box, *label);
     return label;
 }
 

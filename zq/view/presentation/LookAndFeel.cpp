@@ -90,19 +90,19 @@ void LookAndFeel::addStyles (StyleTable&)
 //==============================================================================
 juce::Font LookAndFeel::getStyleFontById (const Utils::IDpi&, int fontId)
 {
-    static const juce::Font smallPlain (9.0f, juce::Font::plain);
-    static const juce::Font smallBold (9.0f, juce::Font::bold);
-    static const juce::Font bold (12.0f, juce::Font::bold);
-    static const juce::Font italic (12.0f, juce::Font::italic);
-    static const juce::Font plain (12.0f, juce::Font::plain);
-
+    // Made at each call, never kept: a kept font would hold the embedded typeface past the
+    // shared look-and-feel that registers it.
     switch (fontId)
     {
-        case 2: case 11: return smallPlain;
-        case 3: case 12: return smallBold;
-        case 5: case 15: return bold;
-        case 6: case 16: return italic;
-        default:         return plain;
+        case 2:
+        case 11: return juce::Font (9.0f, juce::Font::plain);
+        case 3:
+        case 12: return juce::Font (9.0f, juce::Font::bold);
+        case 5:
+        case 15: return juce::Font (12.0f, juce::Font::bold);
+        case 6:
+        case 16: return juce::Font (12.0f, juce::Font::italic);
+        default: return juce::Font (12.0f, juce::Font::plain);
     }
 }
 

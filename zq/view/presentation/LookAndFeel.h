@@ -6,11 +6,19 @@
 #include "StyledLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <zq/view/components/Button.h>
+#include <zq/view/components/IZQControl.h>
+#include <zq/view/components/Label.h>
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
+
+namespace zq::View::Components
+{
+class Slider;
+}
 
 namespace zq::View::Presentation
 {
@@ -20,7 +28,7 @@ namespace zq::View::Presentation
     field by field and cached) and wires the in-house colour scheme into the framework's colour
     table. Message thread only.
 */
-class LookAndFeel : public juce::LookAndFeel_V4
+class LookAndFeel : public juce::LookAndFeel_V4, public Components::Label::LookAndFeelMethods
 {
 public:
     /** Style kinds with their entries. */
@@ -98,6 +106,14 @@ public:
     /** The width of a text in the font of a font id. */
     [[nodiscard]] virtual float getStyleTextWidth (const Utils::IDpi& dpi, int fontId, const juce::String& text);
 
+    //==============================================================================
+    // The in-house label (zq::View::Components::Label), drawn in LabelDrawing.cpp.
+
+    /** A label with a style kind: drawStyledLabel; otherwise the in-house label drawing. */
+    void drawZQLabel (juce::Graphics& g, Components::Label& label) override;
+
+    /** An in-house label with a style kind: title as primary, the label's text as secondary text. */
+    void drawStyledLabel (juce::Graphics& g, Components::Label& label);
 
     //==============================================================================
     // Framework widgets drawn through the style system.
@@ -236,11 +252,52 @@ public:
     /** A linear slider drawn from three styles (track, value bar, marker); kind 1005 unless the slider has one. */
     void drawStyledLinearSlider (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, float sliderPos);
 
+    /** A control of the family in an area: its state, kind, icon, caption and text, drawn with the style's colours. */
+    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area);
+
+    /** A control of the family drawn as a styled check box (kind 1003 unless it has one). */
+    virtual void drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area);
+
+    /** A control of the family drawn as a styled radio button (kind 1004 unless it has one). */
+    virtual void drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area);
+
+    /** An in-house slider drawn as a styled knob: its kind, state, value proportion, bipolar flag and rotary angles. */
+    virtual void drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, Components::Slider& slider, juce::Rectangle<float> area);
+    /** The same with the default DPI object. */
+    virtual void drawStyledKnob (juce::Graphics& g, Components::Slider& slider, juce::Rectangle<float> area);
+
     /** The edge of an icon without an icon size, from the smaller side of the area. */
     [[nodiscard]] static float automaticIconEdge (const Utils::IDpi& dpi, juce::Rectangle<float> area);
 
     /** The indicator of a style, else the control type's default (1 for types 3 and 11, 3 for type 5). */
     [[nodiscard]] static int indicatorFor (const ControlStyle& style, int controlType);
+
+    //==============================================================================
+    // The in-house control family (zq::View::Components::IZQControl): its drawing, its outline
+    // bounds and its keyboard-focus outline (ControlFamilyDrawing.cpp, StyledFocusOutline.cpp).
+
+    /** Draws a control of the family: type, area, fallback colour, icon, caption and text, kind, state and corners read from it. */
+    void drawZQControl (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control);
+    /** The same with the default DPI object. */
+    void drawZQControl (juce::Graphics& g, const Components::IZQControl& control);
+
+    /** The part of a control that its text and icon take, widened by their margin to the right and to the area's left edge. */
+    [[nodiscard]] juce::Rectangle<float> getStyledControlBounds (const Utils::IDpi& dpi, const Components::IZQControl& control, const juce::Component* component);
+
+    /** A styled outline (colour 2038) for a control of the family or a component inside one; else the framework's. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component& component) override;
+
+    /** Whether a parent of the component (not the component itself) is a control of the family. */
+    [[nodiscard]] static bool hasControlAncestor (const juce::Component& component);
+
+    //==============================================================================
+    // The in-house button (zq::View::Components::Button) with a style kind (SharedButtonDrawing.cpp).
+
+    /** Draws a styled button: control type 2, its image, title and text, toggle state as variant, connected edges as corners. */
+    void drawStyledButton (juce::Graphics& g, Components::Button& button);
+
+    /** The menu square of a menu button (kind 2) in its bottom-right corner; empty for other kinds. */
+    [[nodiscard]] static juce::Rectangle<float> getCornerIndicatorBounds (const Components::Button& button);
 
 protected:
     /** Colours from addColours, the scheme's colours, the framework's standard table, the id mapping, then all applied. */

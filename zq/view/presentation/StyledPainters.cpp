@@ -5,6 +5,9 @@
 #include "LookAndFeel.h"
 #include "StyledMarks.h"
 
+#include <zq/view/components/ComboBox.h>
+#include <zq/view/components/Slider.h>
+
 #include <cmath>
 
 namespace zq::View::Presentation
@@ -180,8 +183,13 @@ void LookAndFeel::drawStyledComboBox (juce::Graphics& g, juce::ComboBox& box)
     if (auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0)))
         labelText = label->getText();
 
+    // The in-house combo box shows its caption as the first text and squares the corners it asks for.
+    auto* inHouse = dynamic_cast<Components::ComboBox*> (&box);
+    const auto primaryText = inHouse != nullptr ? inHouse->getCaption() : box.getTitle();
+    const auto cornerMask = inHouse != nullptr ? inHouse->getCornerMask() : 0;
+
     drawStyledComponent (g, Utils::IDpi::GetDefault(), &box, 11, box.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
-                         nullptr, box.getTitle(), labelText, box.styleKind, getControlState (box), 0);
+                         nullptr, primaryText, labelText, box.styleKind, getControlState (box), cornerMask);
 }
 
 StyleInsets LookAndFeel::computeStyleInsets (const Utils::IDpi& dpi, int controlType, const juce::Component* component,
@@ -845,6 +853,41 @@ void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std
         g.setColour (accent);
         g.strokePath (arc, juce::PathStrokeType (dpi.scaleLength (2.0f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
+}
+
+void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, Components::Slider& slider, juce::Rectangle<float> area)
+{
+    const auto rotary = slider.getRotaryParameters();
+    const auto proportion = (float) slider.valueToProportionOfLength (slider.getValue());
+
+    drawStyledKnob (g, dpi, slider.styleKind, getControlState (slider), area, juce::jlimit (0.0f, 1.0f, proportion), slider.isBipolar(),
+                    juce::radiansToDegrees (rotary.startAngleRadians), juce::radiansToDegrees (rotary.endAngleRadians), 0);
+}
+
+void LookAndFeel::drawStyledKnob (juce::Graphics& g, Components::Slider& slider, juce::Rectangle<float> area)
+{
+    drawStyledKnob (g, Utils::IDpi::GetDefault(), slider, area);
+}
+
+void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area)
+{
+    const auto state = control.getControlState();
+    const auto icon = control.getIcon (state);
+
+    drawStyledControl (g, dpi, icon.get(), juce::String::fromUTF8 (control.getControlCaption (state).c_str()),
+                       juce::String::fromUTF8 (control.getControlText (state).c_str()), area, getStyle (control.getStyleKind(), state), state);
+}
+
+void LookAndFeel::drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area)
+{
+    const auto state = control.getControlState();
+    drawStyledCheckBox (g, dpi, area, {}, juce::String::fromUTF8 (control.getControlText (state).c_str()), control.getStyleKind().value_or (1003), state);
+}
+
+void LookAndFeel::drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area)
+{
+    const auto state = control.getControlState();
+    drawStyledRadioButton (g, dpi, area, {}, juce::String::fromUTF8 (control.getControlText (state).c_str()), control.getStyleKind().value_or (1004), state);
 }
 
 void LookAndFeel::drawStyledLinearSlider (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, float sliderPos)

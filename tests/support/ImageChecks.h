@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace dorvane::test
+{
+/** Whether the two images have the same size and the same colour at every pixel. */
+[[nodiscard]] bool sameImages (const juce::Image& a, const juce::Image& b);
+
+/** Whether every pixel of the image is fully transparent: nothing was drawn into it. */
+[[nodiscard]] bool isBlank (const juce::Image& image);
+} // namespace dorvane::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "IZQLabel.h"
+#include "ZQControlT.h"
+
+namespace zq::View::Components
+{
+/**
+    The label of the control family: a framework label with the control properties. The
+    look-and-feel makes one as the text box of a combo box that has a style kind. Message thread
+    only.
+*/
+class ZQLabel : public ZQControlT<juce::Label, IZQLabel>
+{
+public:
+    /** A label with a component name and a text. */
+    explicit ZQLabel (const juce::String& nameOfComponent = {}, const juce::String& labelText = {});
+
+    ~ZQLabel() override;
+
+    /** 1: a label. */
+    [[nodiscard]] int getControlType() const override { return 1; }
+
+protected:
+    /** The framework's editor, which also takes the label's title, description and help text, in style kind 1043. */
+    juce::TextEditor* createEditorComponent() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQLabel)
+};
+} // namespace zq::View::Components
