@@ -4,7 +4,10 @@
 #include "views/MainComponent.h"
 #include "views/MainWindow.h"
 
+#include <zq/features/DialogContentView.h>
+#include <zq/features/ViewWithButtonBar.h>
 #include <zq/utils/networking/Networking.h>
+#include <zq/view/Dialog.h>
 
 #include <platform/Locale.h>
 #include <platform/SystemInfo.h>
@@ -430,6 +433,32 @@ void DorvaneApplication::setClientId (ClientId id)
         settings->setOAuthClientId (zq::VQAPI::kClientKeyDorvane);
         settings->setOAuthClientSecret (secret);
     }
+}
+
+void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title,
+                                           const juce::String& message, const juce::String& first, const juce::String& second,
+                                           const juce::String& third)
+{
+    zq::Features::ButtonBar::Config config;
+    config.buttons = third.isNotEmpty() ? 13u : second.isNotEmpty() ? 5u : 1u;
+    config.noCancelButton = true;
+
+    auto view = std::make_shared<zq::Features::ViewWithButtonBar> (config, std::make_unique<zq::Features::ZDNDialog::DialogContentView> (message),
+                                                                   nullptr, juce::String());
+    view->setButtonText (1, first);
+
+    // The first button ends the dialog with 1 by itself; the others with their kinds.
+    for (const auto& [kind, caption] : { std::pair { 4, second }, std::pair { 8, third } })
+    {
+        if (caption.isNotEmpty())
+        {
+            view->setButtonText (kind, caption);
+            view->setModalResult (kind, kind);
+        }
+    }
+
+    auto* lookAndFeel = near != nullptr ? &near->getLookAndFeel() : &juce::LookAndFeel::getDefaultLookAndFeel();
+    zq::View::Dialog::showModal (near, title, std::move (view), false, lookAndFeel, std::move (onResult));
 }
 
 //==============================================================================

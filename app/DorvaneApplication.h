@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,6 +130,15 @@ public:
 
     /** Switches the product whose builds the window shows. */
     void setClientId (ClientId id);
+
+    //==============================================================================
+    /**
+        Asks a question in an asynchronous modal dialog over the component: the message above one,
+        two or three buttons with the captions given (the second and third only when not empty).
+        The handler is called on the message thread with 1, 4 or 8 for the first, second or third
+        button, and 0 when the dialog is closed otherwise.
+    */
+    static void showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title, const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third);
 
     //==============================================================================
     /** The analytics configuration of this program and machine, in the order the trackers use. */

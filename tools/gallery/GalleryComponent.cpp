@@ -1,9 +1,8 @@
 #include "GalleryComponent.h"
 
+#include <app/DorvaneApplication.h>
+
 #include <zq/features/ActivityOverlay.h>
-#include <zq/features/DialogContentView.h>
-#include <zq/features/ViewWithButtonBar.h>
-#include <zq/view/Dialog.h>
 #include <zq/view/components/BubbleMessage.h>
 #include <zq/view/components/Button.h>
 #include <zq/view/components/ComboBox.h>
@@ -137,34 +136,9 @@ GalleryComponent::~GalleryComponent()
 
 void GalleryComponent::showMessageBox (int buttonCount)
 {
-    // As the program builds its message boxes: one, two or three captioned buttons, no automatic
-    // Cancel button, the second and third ending the dialog with their kinds.
-    zq::Features::ButtonBar::Config config;
-    config.buttons = buttonCount >= 3 ? 13u : buttonCount == 2 ? 5u
-                                                               : 1u;
-    config.noCancelButton = true;
-
-    auto view = std::make_shared<zq::Features::ViewWithButtonBar> (
-        config,
-        std::make_unique<zq::Features::ZDNDialog::DialogContentView> ("A newer build of Dorvane is required to continue. Update now?"),
-        nullptr,
-        juce::String());
-
-    view->setButtonText (1, "Update Now");
-
-    if (buttonCount >= 2)
-    {
-        view->setButtonText (4, "Remind Me");
-        view->setModalResult (4, 4);
-    }
-
-    if (buttonCount >= 3)
-    {
-        view->setButtonText (8, "Skip");
-        view->setModalResult (8, 8);
-    }
-
-    zq::View::Dialog::showModal (this, "Update Required", view, false, nullptr, nullptr);
+    DorvaneApplication::showChoiceDialog (this, nullptr, "Update Required",
+                                          "A newer build of Dorvane is required to continue. Update now?", "Update Now",
+                                          buttonCount >= 2 ? "Remind Me" : "", buttonCount >= 3 ? "Skip" : "");
 }
 
 juce::Image GalleryComponent::createSnapshot()

@@ -1,0 +1,134 @@
+#include <app/DorvaneApplication.h>
+#include <zq/features/ViewWithButtonBar.h>
+#include <zq/view/Dialog.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace
+{
+/** The program's look-and-feel on a parent window for the dialogs to appear over. */
+struct ChoiceDialogFixture : ::testing::Test
+{
+    ChoiceDialogFixture()
+    {
+        lookAndFeel.applyBaseColourScheme();
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        parent.setBounds (100, 100, 600, 400);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+    }
+
+    ~ChoiceDialogFixture() override
+    {
+        parent.removeFromDesktop();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    /** Runs the message loop until done() holds or 5 s have passed; done() at the end. */
+    static bool runUntil (const std::function<bool()>& done)
+    {
+        for (int waited = 0; waited < 5000 && ! done(); waited += 20)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        return done();
+    }
+
+    /** The dialog on the desktop, or null. */
+    static zq::View::Dialog* findDialog()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* dialog = dynamic_cast<zq::View::Dialog*> (desktop.getComponent (i)))
+                return dialog;
+
+        return nullptr;
+    }
+
+    /** The dialog, once it is on the desktop. */
+    static zq::View::Dialog* waitForDialog()
+    {
+        return runUntil ([] { return findDialog() != nullptr; }) ? findDialog() : nullptr;
+    }
+
+    static bool dialogGone() { return findDialog() == nullptr; }
+
+    KPX::Presentation::KPXLookAndFeel lookAndFeel;
+    juce::Component parent;
+};
+} // namespace
+
+TEST_F (ChoiceDialogFixture, EachButtonAnswersWithItsKindAndClosingAnswersZero)
+{
+    struct Case
+    {
+        juce::String second, third;
+        std::vector<int> kinds;
+        int answer; // 0: the dialog is closed instead
+    };
+
+    const Case cases[] = {
+        { {}, {}, { 1 }, 1 },
+        { "Later", {}, { 1, 4 }, 4 },
+        { "Later", "Skip", { 1, 4, 8 }, 8 },
+        { "Later", "Skip", { 1, 4, 8 }, 1 },
+        { "Later", {}, { 1, 4 }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        std::optional<int> result;
+        DorvaneApplication::showChoiceDialog (
+            &parent, [&] (int r) { result = r; }, "Update Required", "A newer build is required.",
+            "Update Now", c.second, c.third);
+
+        auto* dialog = waitForDialog();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_EQ (dialog->getName(), "Update Required");
+
+        auto* view = dynamic_cast<zq::Features::ViewWithButtonBar*> (dialog->getContentComponent());
+        ASSERT_NE (view, nullptr);
+        auto& bar = view->getButtonBar();
+
+        std::vector<int> kinds;
+
+        for (const auto kind : { 1, 2, 4, 8 })
+            if (bar.findButton (kind) != nullptr)
+                kinds.push_back (kind);
+
+        EXPECT_EQ (kinds, c.kinds);
+        EXPECT_EQ (bar.findButton (1)->getButtonText(), "Update Now");
+
+        if (c.answer == 0)
+            dialog->closeButtonPressed();
+        else
+            ASSERT_TRUE (bar.clickButton (c.answer));
+
+        ASSERT_TRUE (runUntil ([&] { return result.has_value(); }));
+        EXPECT_EQ (*result, c.answer);
+        EXPECT_TRUE (runUntil (dialogGone));
+    }
+}
+
+TEST_F (ChoiceDialogFixture, TheDialogTakesTheLookAndFeelOfTheComponentItIsShownOver)
+{
+    KPX::Presentation::KPXLookAndFeel ownLookAndFeel;
+    parent.setLookAndFeel (&ownLookAndFeel);
+
+    juce::Component child;
+    parent.addAndMakeVisible (child);
+    DorvaneApplication::showChoiceDialog (&child, nullptr, "Question", "Well?", "OK", {}, {});
+
+    auto* dialog = waitForDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (&dialog->getLookAndFeel(), &ownLookAndFeel);
+
+    dialog->closeButtonPressed();
+    EXPECT_TRUE (runUntil (dialogGone));
+    parent.removeChildComponent (&child);
+    parent.setLookAndFeel (nullptr);
+}
