@@ -1,5 +1,4 @@
 #include "ButtonTestSupport.h"
-#include "PointerButtons.h"
 #include "RealMouse.h"
 
 #include <zq/view/components/ButtonIcons.h>

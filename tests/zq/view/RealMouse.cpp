@@ -33,19 +33,34 @@ bool movePointerTo (juce::Point<int> screenPosition)
     return true;
 }
 
-bool clickPointer()
+namespace
+{
+bool sendButton (PointerButton button, bool down, int dispatchMs)
 {
     auto* display = testDisplay();
 
     if (display == nullptr)
         return false;
 
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, static_cast<unsigned int> (button), down ? True : False, CurrentTime);
     XSync (display, False);
-    dispatchFor (50);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
-    dispatchFor (100);
+    dispatchFor (dispatchMs);
     return true;
+}
+} // namespace
+
+bool clickPointer()
+{
+    return sendButton (PointerButton::left, true, 50) && sendButton (PointerButton::left, false, 100);
+}
+
+bool pressPointerButton (PointerButton button)
+{
+    return sendButton (button, true, 100);
+}
+
+bool releasePointerButton (PointerButton button)
+{
+    return sendButton (button, false, 100);
 }
 } // namespace dorvane::test

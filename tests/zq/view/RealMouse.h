@@ -15,6 +15,19 @@ bool movePointerTo (juce::Point<int> screenPosition);
 /** Presses and releases the left button where the pointer is, letting the framework see both. */
 bool clickPointer();
 
+/** Pointer buttons by their X numbers. */
+enum class PointerButton
+{
+    left = 1,
+    right = 3
+};
+
+/** Presses the button where the pointer is (which stays there) and lets the framework see it. */
+bool pressPointerButton (PointerButton button);
+
+/** Releases the button and lets the framework see it. */
+bool releasePointerButton (PointerButton button);
+
 /** Runs the message loop for a while so queued input is handled. */
 void dispatchFor (int milliseconds);
 } // namespace dorvane::test
