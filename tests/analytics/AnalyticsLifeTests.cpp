@@ -35,35 +35,24 @@ protected:
 
     static juce::var parse (const std::string& body) { return juce::JSON::parse (juce::String::fromUTF8 (body.data(), static_cast<int> (body.size()))); }
 
-    std::vector<std::string> amplitudeEventTypes() const
+    /** The events that reached one collector, each by the member that names it there. */
+    std::vector<std::string> receivedEventNames (Sink sink, const char* nameKey) const
     {
         std::vector<std::string> names;
 
-        for (const auto& body : services.sinks->getBodies (Sink::amplitude))
+        for (const auto& body : services.sinks->getBodies (sink))
         {
             const auto events = parse (body)["events"];
 
             for (int i = 0; i < events.size(); ++i)
-                names.push_back (events[i]["event_type"].toString().toStdString());
+                names.push_back (events[i][nameKey].toString().toStdString());
         }
 
         return names;
     }
 
-    std::vector<std::string> ga4EventNames() const
-    {
-        std::vector<std::string> names;
-
-        for (const auto& body : services.sinks->getBodies (Sink::ga4))
-        {
-            const auto events = parse (body)["events"];
-
-            for (int i = 0; i < events.size(); ++i)
-                names.push_back (events[i]["name"].toString().toStdString());
-        }
-
-        return names;
-    }
+    std::vector<std::string> amplitudeEventTypes() const { return receivedEventNames (Sink::amplitude, "event_type"); }
+    std::vector<std::string> ga4EventNames() const { return receivedEventNames (Sink::ga4, "name"); }
 };
 
 TEST_F (AnalyticsLife, StartOnlineInstallQuitOfflineStartAgainQuitOnline)

@@ -2,6 +2,8 @@
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/view/Dialog.h>
 
+#include <tests/support/MessageLoop.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,14 +29,8 @@ struct ChoiceDialogFixture : ::testing::Test
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
-    /** Runs the message loop until done() holds or 5 s have passed; done() at the end. */
-    static bool runUntil (const std::function<bool()>& done)
-    {
-        for (int waited = 0; waited < 5000 && ! done(); waited += 20)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-        return done();
-    }
+    /** Runs the message loop until done() holds, for 5 s at most. */
+    static bool runUntil (const std::function<bool()>& done) { return dorvane::test::runMessageLoopUntil (done, 5000); }
 
     /** The dialog on the desktop, or null. */
     static zq::View::Dialog* findDialog()

@@ -1,6 +1,8 @@
 #include <zq/features/ActivityOverlay.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
 
+#include <tests/support/MessageLoop.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -44,10 +46,7 @@ struct OverlayFixture : ::testing::Test
     /** Runs the message loop until the condition holds or ten seconds have passed. */
     static bool dispatchUntil (const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 500 && ! condition(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
-        return condition();
+        return dorvane::test::runMessageLoopUntil (condition, 10000);
     }
 
     std::unique_ptr<KPX::Presentation::KPXLookAndFeel> lookAndFeel;

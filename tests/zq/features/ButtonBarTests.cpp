@@ -5,6 +5,7 @@
 #include <zq/view/help/IHelpProvider.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
 
+#include <tests/support/MessageLoop.h>
 #include <tests/zq/view/RealKeyboard.h>
 #include <tests/zq/view/RealMouse.h>
 
@@ -24,13 +25,10 @@ using zq::Features::ButtonBar;
 using zq::Features::ViewWithButtonBar;
 using zq::Features::ZDNDialog::DialogContentView;
 
-template <typename Condition>
-bool runUntil (Condition condition)
+/** Runs the message loop until the condition holds, for 3 s at most. */
+bool runUntil (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 300 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
+    return dorvane::test::runMessageLoopUntil (condition, 3000);
 }
 
 ButtonBar::Config makeConfig (juce::uint32 buttons, bool noCancel = false, bool vertical = false, int helpId = -1)

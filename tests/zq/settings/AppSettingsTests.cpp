@@ -1,4 +1,5 @@
 #include <platform/DataProtection.h>
+#include <tests/support/MessageLoop.h>
 #include <tests/support/PropertiesFileContents.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <zq/settings/AppSettings.h>
@@ -32,21 +33,6 @@ protected:
 
     dorvane::test::PropertyValues readSavedValues() const { return dorvane::test::readPropertiesFile (settingsFile()); }
 
-    static bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        }
-
-        return true;
-    }
-
     dorvane::test::TemporaryEnvironment environment;
 };
 } // namespace
@@ -62,7 +48,7 @@ TEST_F (AppSettingsTest, CreatesTheFolderAndSavesAFewSecondsAfterAChangeWithoutT
     settings.setUserName ("someone");
     EXPECT_FALSE (settingsFile().exists()) << "the save waits for the framework's timer";
 
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return settingsFile().existsAsFile(); }, 10000));
+    ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return settingsFile().existsAsFile(); }, 10000));
 
     const auto values = readSavedValues();
     EXPECT_EQ (values.count ("NormalExit"), 0u);

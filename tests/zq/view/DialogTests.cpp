@@ -8,6 +8,7 @@
 #include <zq/view/presentation/KPXLookAndFeel.h>
 #include <zq/view/utils/WindowUtilities.h>
 
+#include <tests/support/MessageLoop.h>
 #include <tests/support/X11Windows.h>
 #include <tests/zq/view/NativeWindowFacts.h>
 #include <tests/zq/view/RealKeyboard.h>
@@ -25,19 +26,10 @@ namespace dialogtests
 {
 using zq::View::Dialog;
 
-/** Runs the message loop until the condition holds (or a generous limit passes). */
-template <typename Condition>
-bool runUntil (Condition condition)
+/** Runs the message loop until the condition holds, for 3 s at most. */
+bool runUntil (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 300 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
-}
-
-void dispatchFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    return dorvane::test::runMessageLoopUntil (condition, 3000);
 }
 
 /** The most recently added desktop window of that class, or null. */
@@ -116,7 +108,7 @@ protected:
         while (auto* modal = juce::Component::getCurrentlyModalComponent())
             modal->exitModalState (0);
 
-        dispatchFor (50);
+        dorvane::test::dispatchFor (50);
         mainWindow.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
@@ -129,7 +121,7 @@ protected:
         mainWindow->setBounds (200, 150, 800, 600);
         mainWindow->addToDesktop();
         mainWindow->setVisible (true);
-        dispatchFor (50);
+        dorvane::test::dispatchFor (50);
         return *mainWindow;
     }
 
@@ -185,7 +177,7 @@ TEST_F (DialogFixture, OverAParentWindowTheDialogIsATopLevelWindowOwnedByIt)
     Dialog::showModal (&main, "Owned", content, false, nullptr, recordInto (record));
     auto* dialog = findDesktopWindow<Dialog>();
     ASSERT_NE (dialog, nullptr);
-    dispatchFor (50);
+    dorvane::test::dispatchFor (50);
 
     EXPECT_EQ (dialog->getParentComponent(), nullptr);
     EXPECT_TRUE (dialog->isOnDesktop());
@@ -223,7 +215,7 @@ TEST_F (DialogFixture, TheOwnedPopUpFlagDecidesBetweenAChildWindowAndAnOwnedTopL
         window.setBounds (10, 10, 100, 80);
         window.addToDesktop (juce::ComponentPeer::windowHasTitleBar | c.extraFlags, main.getPeer()->getNativeHandle());
         window.setVisible (true);
-        dispatchFor (30);
+        dorvane::test::dispatchFor (30);
 
         const auto facts = dorvane::test::getNativeWindowFacts (nativeIdOf (window));
         ASSERT_TRUE (facts.exists);
@@ -407,7 +399,7 @@ TEST_F (DialogFixture, TheCloseRequestAsksTheContentAndEscapeClosesAnywayWithZer
         Dialog::showModal (&main, "Closing", content, false, nullptr, recordInto (record));
         auto* dialog = findDesktopWindow<Dialog>();
         ASSERT_NE (dialog, nullptr);
-        dispatchFor (50);
+        dorvane::test::dispatchFor (50);
 
         // What a window manager sends when the title bar's close button is clicked.
         ASSERT_TRUE (dorvane::test::requestClose (nativeIdOf (*dialog)));
@@ -419,7 +411,7 @@ TEST_F (DialogFixture, TheCloseRequestAsksTheContentAndEscapeClosesAnywayWithZer
             continue;
         }
 
-        dispatchFor (200);
+        dorvane::test::dispatchFor (200);
         EXPECT_FALSE (record.result.has_value());
         ASSERT_EQ (findDesktopWindow<Dialog>(), dialog);
         EXPECT_TRUE (dialog->isShowing());
@@ -427,7 +419,7 @@ TEST_F (DialogFixture, TheCloseRequestAsksTheContentAndEscapeClosesAnywayWithZer
         // Escape with a modifier is no Escape; without one the dialog goes, content not asked.
         ASSERT_TRUE (content->hasKeyboardFocus (false));
         ASSERT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::escape, true));
-        dispatchFor (100);
+        dorvane::test::dispatchFor (100);
         EXPECT_FALSE (record.result.has_value());
 
         ASSERT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::escape));
@@ -459,7 +451,7 @@ TEST_F (DialogFixture, TheDeprecatedEntryRunsANestedLoopAndReturnsItsResult)
         juce::MessageManager::callAsync ([&] {
             auto* dialog = findDesktopWindow<zq::View::DefaultDialogWindow>();
             ASSERT_NE (dialog, nullptr);
-            dispatchFor (50);
+            dorvane::test::dispatchFor (50);
 
             EXPECT_TRUE (dialog->isCurrentlyModal());
             EXPECT_EQ (dialog->getContentComponent(), &content);
@@ -488,7 +480,7 @@ TEST_F (DialogFixture, TheDeprecatedEntryRunsANestedLoopAndReturnsItsResult)
             else
             {
                 EXPECT_TRUE (dorvane::test::requestClose (nativeIdOf (*dialog)));
-                dispatchFor (200);
+                dorvane::test::dispatchFor (200);
                 EXPECT_TRUE (dialog->isShowing());
                 EXPECT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::escape));
             }
@@ -514,7 +506,7 @@ TEST_F (DialogFixture, ExitModalDialogEndsTheEnclosingDialogOnly)
     juce::Component outside;
     zq::View::Utils::exitModalDialog (outside, 3);
     zq::View::Utils::exitModalDialog (*findDesktopWindow<Dialog>(), 3);
-    dispatchFor (100);
+    dorvane::test::dispatchFor (100);
     EXPECT_FALSE (record.result.has_value());
 
     zq::View::Utils::exitModalDialog (content->inner, 9);
@@ -578,7 +570,7 @@ TEST_F (DialogFixture, AModalWindowClosesOnEscapeOnlyWhileItIsTheForemostModalCo
     bool checked = false;
 
     juce::MessageManager::callAsync ([&] {
-        dispatchFor (50);
+        dorvane::test::dispatchFor (50);
         EXPECT_TRUE (window.isCurrentlyModal());
 
         const auto facts = dorvane::test::getNativeWindowFacts (nativeIdOf (window));
@@ -593,7 +585,7 @@ TEST_F (DialogFixture, AModalWindowClosesOnEscapeOnlyWhileItIsTheForemostModalCo
         EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         above.exitModalState (0);
         above.removeFromDesktop();
-        dispatchFor (50);
+        dorvane::test::dispatchFor (50);
 
         EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
         EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));

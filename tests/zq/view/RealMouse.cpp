@@ -14,11 +14,6 @@ Display* testDisplay()
 }
 } // namespace
 
-void dispatchFor (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 bool movePointerTo (juce::Point<int> screenPosition)
 {
     auto* display = testDisplay();

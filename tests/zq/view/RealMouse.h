@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tests/support/MessageLoop.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /*
@@ -28,6 +30,4 @@ bool pressPointerButton (PointerButton button);
 /** Releases the button and lets the framework see it. */
 bool releasePointerButton (PointerButton button);
 
-/** Runs the message loop for a while so queued input is handled. */
-void dispatchFor (int milliseconds);
 } // namespace dorvane::test

@@ -5,6 +5,7 @@
 #include <zq/view/utils/MouseListener.h>
 #include <zq/view/utils/SystemUtilities.h>
 
+#include <tests/support/MessageLoop.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <tests/zq/view/RealMouse.h>
 
@@ -28,14 +29,10 @@ juce::Component* findAlertWindow()
     return nullptr;
 }
 
-/** Runs the message loop until the condition holds (or a generous limit passes). */
-template <typename Condition>
-bool runUntil (Condition condition)
+/** Runs the message loop until the condition holds, for 4 s at most. */
+bool runUntil (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 400 && ! condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return condition();
+    return dorvane::test::runMessageLoopUntil (condition, 4000);
 }
 
 void closeAlertWindows()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tests/support/MessageLoop.h>
 #include <tests/support/StandInServer.h>
 #include <tests/support/StandInServices.h>
 #include <tests/support/TemporaryEnvironment.h>
@@ -18,26 +19,10 @@ namespace dorvane::test
 {
 namespace download = zq::Features::Download;
 
-/** Runs the message loop until the condition holds; false when it did not within the time. */
-inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 30000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 /** Lets posted messages run for a moment (for checks that something did not arrive). */
 inline void drainMessages (int milliseconds = 200)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    dispatchFor (milliseconds);
 }
 
 /** Bytes 0, 1, ... 255, 0, 1 ... of the given count. */
