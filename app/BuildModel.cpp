@@ -68,13 +68,10 @@ VersionStatus BuildModel::getVersionStatus (const juce::String& installed, const
     if (installed.isEmpty() || version.isEmpty())
         return VersionStatus::NotInstalled;
 
-    const std::wstring i = installed.toWideCharPointer();
-    const std::wstring v = version.toWideCharPointer();
-
-    if (zq::Features::isVersionEqual (i, v))
+    if (zq::Features::isVersionEqual (installed, version))
         return VersionStatus::Installed;
 
-    return zq::Features::isVersionLess (i, v) ? VersionStatus::UpdateAvailable : VersionStatus::InstalledNewer;
+    return zq::Features::isVersionLess (installed, version) ? VersionStatus::UpdateAvailable : VersionStatus::InstalledNewer;
 }
 
 void BuildModel::addBuild (const BuildInfo& build, bool rollback)

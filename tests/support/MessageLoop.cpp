@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace dorvane::test
 {
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
@@ -22,5 +25,14 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMil
 void dispatchFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+void deliverPostedMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+
+    while (! delivered->load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 } // namespace dorvane::test

@@ -9,4 +9,7 @@ namespace dorvane::test
 
 /** Runs the message loop for a while, so that posted messages and queued input are handled. */
 void dispatchFor (int milliseconds);
+
+/** Runs the message loop until everything posted before this call has been delivered. */
+void deliverPostedMessages();
 } // namespace dorvane::test

@@ -262,6 +262,18 @@ void ApiClient::clearTokens()
     tokenValid = false;
 }
 
+void ApiClient::forgetRefusedAccessToken()
+{
+    const TokenLock scope (tokenMutex);
+
+    // Another thread may have put a new token in place since this one fetched its own.
+    if (accessToken == lastIssuedAccessToken)
+    {
+        accessToken.clear();
+        tokenValid = false;
+    }
+}
+
 //==============================================================================
 juce::URL ApiClient::getApiUrl (const juce::String& version) const
 {
@@ -421,14 +433,7 @@ juce::var ApiClient::readErrorResponse (const juce::String& body)
 
     if (outcome.error == 9 || outcome.error == 401)
     {
-        const TokenLock scope (tokenMutex);
-
-        // Another thread may have put a new token in place since this one fetched its own.
-        if (accessToken == lastIssuedAccessToken)
-        {
-            accessToken.clear();
-            tokenValid = false;
-        }
+        forgetRefusedAccessToken();
     }
     else if (outcome.error == 6 || outcome.error == 8)
     {
@@ -965,16 +970,7 @@ juce::Image ApiClient::RequestImageResource (const juce::URL& address)
         if (! withAuthorization || outcome.status != 401)
             break;
 
-        {
-            const TokenLock scope (tokenMutex);
-
-            if (accessToken == lastIssuedAccessToken)
-            {
-                accessToken.clear();
-                tokenValid = false;
-            }
-        }
-
+        forgetRefusedAccessToken();
         outcome.error = 401;
     }
 

@@ -275,6 +275,9 @@ private:
 
     std::optional<juce::var> requestTokens (const TokenForm& form);
     void clearTokens();
+
+    /** Drops the access token after the server refused it, unless another thread has put a new one in place since this thread fetched its own. */
+    void forgetRefusedAccessToken();
     void post (std::function<void (IVQAPILoginStateListener&)> callback);
     void raiseSignInRequired (int requestId, bool callDirectlyOnMessageThread);
     bool isPlatformAddress (const juce::URL& address) const;

@@ -1,6 +1,8 @@
 #include <zq/utils/Broadcaster.h>
 #include <zq/utils/UIListener.h>
 
+#include <tests/support/MessageLoop.h>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -85,12 +87,6 @@ void dispatchUntil (const std::function<bool()>& condition)
 {
     while (! condition())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
-/** Runs the message loop a little, so that messages already posted are handled. */
-void dispatchPending()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
 enum class Where
@@ -183,7 +179,7 @@ TEST (Broadcaster, DeliversOnTheThreadThatEachPriorityAndModeCallFor)
             dispatchUntil ([&] { return count() == 1; });
         }
 
-        dispatchPending();
+        dorvane::test::dispatchFor (20);
         const auto deliveries = read();
         ASSERT_EQ (deliveries.size(), 1u);
         EXPECT_EQ (deliveries[0].hint, TestHint::second);
@@ -248,7 +244,7 @@ TEST (Broadcaster, OutOfRangePrioritiesAndSuspensionDeliverNothingNowOrLater)
         broadcaster.addListener (&ui);
         broadcaster.addListener (&any);
         broadcaster.send (priority);
-        dispatchPending();
+        dorvane::test::dispatchFor (20);
         EXPECT_EQ (ui.count + any.count, 0) << priority;
     }
 
@@ -259,7 +255,7 @@ TEST (Broadcaster, OutOfRangePrioritiesAndSuspensionDeliverNothingNowOrLater)
         broadcaster.addListener (&ui);
         broadcaster.suspend();
         broadcaster.send (priority);
-        dispatchPending();
+        dorvane::test::dispatchFor (20);
         EXPECT_EQ (ui.count, 0) << priority;
     }
 }
@@ -300,7 +296,7 @@ TEST (Broadcaster, PostedNotificationsToAListenerThatDiedAreDropped)
     listener.reset();
     EXPECT_EQ (broadcaster.getNumListeners(), 0u);
 
-    dispatchPending();
+    dorvane::test::dispatchFor (20);
     EXPECT_EQ (calls, 0);
 }
 
@@ -315,7 +311,7 @@ TEST (Broadcaster, PostedNotificationsFromABroadcasterThatDiedAreDropped)
     }
 
     EXPECT_EQ (listener.getNumBroadcasters(), 0u);
-    dispatchPending();
+    dorvane::test::dispatchFor (20);
     EXPECT_EQ (listener.count, 0);
 }
 

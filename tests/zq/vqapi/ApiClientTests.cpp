@@ -170,7 +170,7 @@ TEST_F (ClientTest, ARequestWithoutAuthorizationTokenSendsNothingWhenTheHeaderTe
 {
     // No access token and no refresh token: the profile request sends nothing and posts nothing.
     client.RequestUserProfileInfo();
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
 
     EXPECT_TRUE (serviceRequests().empty());
     EXPECT_TRUE (listener.getEvents().empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tests/support/MessageLoop.h>
 #include <tests/support/StandInServer.h>
 #include <tests/support/StandInServices.h>
 #include <tests/support/TemporaryEnvironment.h>
@@ -144,16 +145,6 @@ private:
     std::vector<Event> events;
 };
 
-/** Runs the message loop until everything posted before this call has been delivered. */
-inline void deliverPostedMessages()
-{
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-
-    while (! delivered->load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
 /** Runs a function on a thread of its own and waits for it. */
 template <typename Function>
 auto onWorkerThread (Function&& function)
@@ -204,7 +195,7 @@ public:
 
     ~ClientTest() override
     {
-        deliverPostedMessages();
+        dorvane::test::deliverPostedMessages();
         client.removeLoginStateListener (&listener);
     }
 

@@ -59,7 +59,7 @@ TEST_F (ClientTest, ThePasswordGrantSignsInLooksUpTheUserAndTellsTheListenersAft
     EXPECT_TRUE (client.HasCredentials());
     EXPECT_FALSE (client.IsTokenValid()) << "confirmed only by IsLoggedIn";
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
 
     const auto refreshToken = client.GetRefreshToken();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnRefreshTokenReceived", { refreshToken }), onMessageThread ("OnUserProfileInfo", { R"({"id":"u-1001","username":"ada"})" }), onMessageThread ("OnSignedIn", { userName, userId }) }));
@@ -106,7 +106,7 @@ TEST_P (PasswordGrantFailures, ClearTheTokensReturnNothingAndPostNothing)
     EXPECT_FALSE (client.IsTokenValid());
     EXPECT_TRUE (requestsTo ("/api/v1.3/users/ada").empty());
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
 }
 
@@ -130,7 +130,7 @@ TEST_F (ClientTest, APasswordAnswerWithoutARefreshTokenStillSignsIn)
     EXPECT_FALSE (client.IsTokenValid());
     EXPECT_FALSE (client.HasCredentials());
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getNames(), (std::vector<std::string> { "OnUserProfileInfo", "OnSignedIn" }));
 }
 
@@ -159,7 +159,7 @@ TEST_F (ClientTest, TheAuthorizationCodeGrantOnTheSignInThreadTakesTheUserFromTh
     EXPECT_EQ (client.loginFlow.load(), ApiClient::BrowserLoginFlow) << "this grant leaves the login flow alone";
 
     client.SetAuthCompletionStatus (0, 7);
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
 
     EXPECT_EQ (listener.getNames(), (std::vector<std::string> { "OnRefreshTokenReceived", "OnSignedIn", "OnUserProfileInfo", "OnAuthCompletionStatus" }));
 
@@ -177,7 +177,7 @@ TEST_F (ClientTest, AnAuthorizationAnswerWithoutARefreshTokenSignsNobodyIn)
     EXPECT_EQ (client.RequestAccessTokenWithAuthorizationCode (accounts->addAuthorizationCode (userId, kClientKeyDorvane)), "");
     EXPECT_EQ (client.GetAccessToken (false), "");
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
 }
 
@@ -193,7 +193,7 @@ TEST_F (ClientTest, AnIdTokenWithoutASubjectKeepsNothingOfTheAnswer)
     EXPECT_EQ (client.GetRefreshToken(), earlierRefreshToken);
     EXPECT_EQ (client.GetIdToken(), "");
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
 }
 
@@ -257,7 +257,7 @@ TEST_F (ClientTest, TheRefreshGrantOfTheBrowserFlowSendsTheProductClientWithItsS
 
     EXPECT_EQ (client.GetRefreshToken(), refreshToken) << "a rotated refresh token in the answer is not taken";
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnAccessTokenRefreshed", { accessToken }) }));
 }
 
@@ -329,7 +329,7 @@ TEST_P (RefreshGrantFailures, EndTheSignInOnlyWhenTheServerRefusesTheToken)
         EXPECT_TRUE (client.HasCredentials());
     }
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
 }
 
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P (
         RefreshFailureCase { "RotatedAway", [] (ClientTest& test, PlatformAccounts& a) {
                                 a.setRotateRefreshTokens (true);
                                 ASSERT_FALSE (test.client.RequestAccessTokenWithRefreshToken (test.client.GetRefreshToken()).empty());
-                                deliverPostedMessages();
+                                dorvane::test::deliverPostedMessages();
                                 test.listener.clear(); }, true },
         RefreshFailureCase { "WrongSecret", [] (ClientTest& test, PlatformAccounts&) { test.client.SetClientCredentials (kClientKeyDorvane, "KPX100", "wrong"); }, true },
         RefreshFailureCase { "SessionEndedCode", [] (ClientTest&, PlatformAccounts& a) { a.scriptTokenReply (Reply::json (200, R"({"errorCode":6,"message":"Signed out elsewhere"})")); }, true },
@@ -359,7 +359,7 @@ TEST_F (ClientTest, GetAccessTokenWithoutRefreshAsksForNothing)
 {
     EXPECT_EQ (client.GetAccessToken (false), "");
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
     EXPECT_TRUE (serviceRequests().empty());
 }
@@ -384,7 +384,7 @@ TEST_F (ClientTest, OnAWorkerThreadTheSignInRequestIsPostedToTheMessageThread)
     EXPECT_EQ (onWorkerThread ([this] { return client.GetAccessToken (true); }), "");
     EXPECT_TRUE (listener.getEvents().empty());
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnSignInRequired", { "-1" }) }));
 }
 
@@ -396,7 +396,7 @@ TEST_F (ClientTest, ARefreshWithoutAJsonAnswerAsksForNoSignIn)
     EXPECT_EQ (client.GetAccessToken (true), "");
     EXPECT_EQ (client.getLastError(), 1);
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
 }
 
@@ -430,7 +430,7 @@ TEST_F (ClientTest, ConcurrentCallersWaitForOneRefreshAndAllGetItsToken)
     for (const auto& token : tokens)
         EXPECT_EQ (token, "the-one-token");
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnAccessTokenRefreshed", { "the-one-token" }) }));
 }
 
@@ -497,7 +497,7 @@ TEST_F (ClientTest, GetUserIdLooksTheUserUpByNameOrAsksForASignIn)
     EXPECT_EQ (client.GetUserId (true), "");
     EXPECT_TRUE (listener.getEvents().empty());
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnSignInRequired", { "-1" }) }));
 }
 
@@ -515,7 +515,7 @@ TEST_F (ClientTest, SignOutDropsTheTokensKeepsTheUserAndTellsTheListeners)
     EXPECT_EQ (client.GetUserId (false), userId);
     EXPECT_TRUE (serviceRequests().empty());
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnSignedOut", {}) }));
 }
 
@@ -526,11 +526,11 @@ TEST_F (ClientTest, ThePromptAsksForASignInOnlyWhenSignedOut)
 
     client.SignOut();
     listener.clear();
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     listener.clear();
 
     EXPECT_FALSE (client.PromptUserForAuthorizationIfRequired (0));
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { onMessageThread ("OnSignInRequired", { "1" }) }));
 }
 
@@ -558,7 +558,7 @@ TEST_F (ClientTest, SeveralListenersAreCalledMostRecentlyAddedFirstAndALeftOneNo
     client.removeLoginStateListener (&gone);
 
     client.SetAuthCompletionStatus (-1, 3);
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
 
     client.removeLoginStateListener (&first);
     client.removeLoginStateListener (&second);

@@ -25,7 +25,7 @@ TEST_F (ClientTest, TheProfileRequestPostsTheAnswerAsItArrivedEvenAnErrorDocumen
     EXPECT_EQ (requests[0].getHeader ("x-client-id").value_or (""), zq::VQAPI::kClientKeyDorvane);
     EXPECT_EQ (requests[0].getHeader ("x-client-version").value_or (""), "KPX100");
 
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_EQ (listener.getEvents(), (std::vector<Event> { { "OnUserProfileInfo", { R"({"id":"u-1001","username":"ada"})" }, true }, { "OnUserProfileInfo", { R"({"errorCode":500,"message":"broken"})" }, true } }));
 }
 
@@ -36,7 +36,7 @@ TEST_F (ClientTest, TheProfileRequestDoesNotRefreshAMissingToken)
     client.RequestUserProfileInfo();
 
     EXPECT_TRUE (serviceRequests().empty());
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (listener.getEvents().empty());
 }
 

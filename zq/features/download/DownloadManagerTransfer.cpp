@@ -354,22 +354,12 @@ bool DownloadManager::tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& 
 
     if (complete && responseHeaders["Content-Encoding"] == "gzip")
     {
-        const juce::MemoryBlock encoded (body);
+        const juce::MemoryBlock encoded (std::move (body));
         body.reset();
 
         juce::MemoryInputStream source (encoded, false);
         juce::GZIPDecompressorInputStream decoder (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
-        juce::HeapBlock<char> piece (10240);
-
-        for (;;)
-        {
-            const auto n = decoder.read (piece.get(), 10240);
-
-            if (n <= 0)
-                break;
-
-            body.append (piece.get(), static_cast<size_t> (n));
-        }
+        decoder.readIntoMemoryBlock (body);
     }
 
     return complete;

@@ -8,11 +8,6 @@ namespace
 {
     constexpr int arm64Machine = 3;
 
-    std::wstring wide (const juce::String& text)
-    {
-        return text.toWideCharPointer();
-    }
-
     /** What both parsers read of an entry before they decide. */
     struct EntryTexts
     {
@@ -75,8 +70,8 @@ namespace
     bool isWithinUpdaterRange (const juce::String& installed, const EntryTexts& texts)
     {
         return texts.updaterMin.isNotEmpty() && texts.updaterMax.isNotEmpty()
-            && isVersionGreaterOrEqual (wide (installed), wide (texts.updaterMin))
-            && isVersionLessOrEqual (wide (installed), wide (texts.updaterMax));
+            && isVersionGreaterOrEqual (installed, texts.updaterMin)
+            && isVersionLessOrEqual (installed, texts.updaterMax);
     }
 
     /** Chooses updater or installer and the size that goes with it. */
@@ -125,7 +120,7 @@ bool BuildEntryParser::parseBuild (const juce::var& entry, BuildInfo& build, int
     if (texts.version.isEmpty())
         return true;
 
-    const auto newer = isVersionLess (wide (build.installedVersion), wide (texts.version));
+    const auto newer = isVersionLess (build.installedVersion, texts.version);
 
     build.displayVersion = (newer && texts.hasShortName) ? texts.shortName : texts.version;
     build.updateStatus = newer ? UpdateStatus::UpdateAvailable : UpdateStatus::UpToDate;
@@ -149,11 +144,11 @@ bool BuildEntryParser::parseEarlyAccessBuild (const juce::var& entry, BuildInfo&
     if (texts.version.isEmpty() || installer.isEmpty())
         return false;
 
-    const auto version = wide (texts.version);
-    const auto installed = wide (build.installedVersion);
+    const auto& version = texts.version;
+    const auto& installed = build.installedVersion;
 
     // Listed only when newer than every production build and not older than the installed version.
-    if (isVersionGreater (installed, version) || ! isVersionGreater (version, wide (latestProductionVersion)))
+    if (isVersionGreater (installed, version) || ! isVersionGreater (version, latestProductionVersion))
         return true;
 
     build.earlyAccessInstalled = build.installedVersion.isNotEmpty() && isVersionEqual (installed, version);

@@ -22,12 +22,6 @@ namespace
         static std::shared_ptr<UpdateManager> instance;
         return instance;
     }
-
-    bool isMessageThread()
-    {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->isThisTheMessageThread();
-    }
 } // namespace
 
 //==============================================================================
@@ -454,7 +448,6 @@ void UpdateManager::finishUpdateCheck (bool interactive, long long notBeforeTime
 
     const BuildInfo* production = nullptr;
     const BuildInfo* earlyAccess = nullptr;
-    const BuildInfo* beta = nullptr;
 
     for (const auto& build : delivered)
     {
@@ -467,11 +460,7 @@ void UpdateManager::finishUpdateCheck (bool interactive, long long notBeforeTime
             production = &build;
         else if (build.channel == Channel::EarlyAccess)
             earlyAccess = &build;
-        else if (build.channel == Channel::Beta)
-            beta = &build;
     }
-
-    juce::ignoreUnused (beta);
 
     auto expired = false;
 
@@ -529,7 +518,7 @@ void UpdateManager::reportCheckFailure (bool interactive, ClientId product)
     if (stopping)
         return;
 
-    if (isMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
         notifyCheckFailure (interactive, product);
         return;

@@ -50,4 +50,38 @@ bool isVersionGreaterOrEqual (const std::wstring& a, const std::wstring& b)
 {
     return ! isVersionLess (a, b);
 }
+
+//==============================================================================
+namespace
+{
+std::wstring wide (const juce::String& text)
+{
+    return text.toWideCharPointer();
+}
+} // namespace
+
+bool isVersionLess (const juce::String& a, const juce::String& b)
+{
+    return isVersionLess (wide (a), wide (b));
+}
+
+bool isVersionLessOrEqual (const juce::String& a, const juce::String& b)
+{
+    return isVersionLessOrEqual (wide (a), wide (b));
+}
+
+bool isVersionGreater (const juce::String& a, const juce::String& b)
+{
+    return isVersionGreater (wide (a), wide (b));
+}
+
+bool isVersionGreaterOrEqual (const juce::String& a, const juce::String& b)
+{
+    return isVersionGreaterOrEqual (wide (a), wide (b));
+}
+
+bool isVersionEqual (const juce::String& a, const juce::String& b)
+{
+    return isVersionEqual (wide (a), wide (b));
+}
 } // namespace zq::Features

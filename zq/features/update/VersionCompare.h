@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <array>
 #include <string>
 
@@ -31,4 +33,11 @@ using VersionNumbers = std::array<int, 4>;
 
 /** True when a and b read as the same four numbers. */
 [[nodiscard]] bool isVersionEqual (const std::wstring& a, const std::wstring& b);
+
+// The same comparisons of the framework's strings, in which the program holds its version texts.
+[[nodiscard]] bool isVersionLess (const juce::String& a, const juce::String& b);
+[[nodiscard]] bool isVersionLessOrEqual (const juce::String& a, const juce::String& b);
+[[nodiscard]] bool isVersionGreater (const juce::String& a, const juce::String& b);
+[[nodiscard]] bool isVersionGreaterOrEqual (const juce::String& a, const juce::String& b);
+[[nodiscard]] bool isVersionEqual (const juce::String& a, const juce::String& b);
 } // namespace zq::Features

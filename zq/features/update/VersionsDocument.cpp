@@ -7,11 +7,6 @@ namespace zq::Features::Update
 {
 namespace
 {
-    std::wstring wide (const juce::String& text)
-    {
-        return text.toWideCharPointer();
-    }
-
     juce::var getProduct (const juce::var& document, ClientId product)
     {
         const auto key = keyFromClientId (product);
@@ -33,7 +28,7 @@ namespace
     bool isTerminal (const juce::String& version, const juce::StringArray& terminalVersions)
     {
         for (const auto& terminal : terminalVersions)
-            if (isVersionEqual (wide (terminal), wide (version)))
+            if (isVersionEqual (terminal, version))
                 return true;
 
         return false;
@@ -247,13 +242,13 @@ bool VersionsDocument::getLatestBuildInfo (const juce::var& document, BuildInfo&
 
             // An entry without a version is no build; unsupported and terminal versions are not offered.
             if (version.isEmpty()
-                || isVersionLess (wide (version), wide (policy.minSupportedVersion))
+                || isVersionLess (version, policy.minSupportedVersion)
                 || isTerminal (version, policy.terminalVersions))
                 continue;
 
             BuildInfo older (build.productClientId);
 
-            if (isVersionEqual (wide (version), wide (newestVersion)) && newestVersion.isNotEmpty())
+            if (isVersionEqual (version, newestVersion) && newestVersion.isNotEmpty())
                 older.channel = Channel::Production;
 
             BuildEntryParser::parseBuild (entry, older, nativeMachine);

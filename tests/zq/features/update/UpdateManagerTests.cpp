@@ -1,5 +1,6 @@
 #include "UpdateFixtures.h"
 
+#include <tests/support/MessageLoop.h>
 #include <tests/support/StandInServer.h>
 #include <tests/support/StandInServices.h>
 #include <tests/support/TemporaryEnvironment.h>
@@ -119,13 +120,11 @@ protected:
         closeAlerts();
     }
 
-    /** Runs the message loop until the check delivered its results (bounded, not timed). */
+    /** Runs the message loop until the check delivered its results (10 s at most). */
     bool deliverResults()
     {
-        for (auto i = 0; i < 400 && manager->isCheckRunning(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+        (void) dorvane::test::runMessageLoopUntil ([this] { return ! manager->isCheckRunning(); }, 10000);
+        dorvane::test::dispatchFor (25);
         return ! manager->isCheckRunning();
     }
 
@@ -143,7 +142,7 @@ protected:
             }
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        dorvane::test::dispatchFor (20);
         return titles;
     }
 
@@ -322,7 +321,7 @@ TEST_F (UpdateCheck, StopCancelsTheRequestAndNothingIsDeliveredAfterwards)
     ASSERT_TRUE (server.waitForRequestCount (2, 10000));
 
     UpdateManager::deleteInstance();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    dorvane::test::dispatchFor (50);
     EXPECT_TRUE (listener.found.empty());
     EXPECT_EQ (listener.completedCalls, 0);
     EXPECT_TRUE (closeAlerts().isEmpty());

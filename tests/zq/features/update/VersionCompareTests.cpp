@@ -59,11 +59,19 @@ class CompareVersions : public ::testing::TestWithParam<CompareCase>
 TEST_P (CompareVersions, ComparesNumbersNotText)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (zq::Features::isVersionLess (c.a, c.b), c.less);
-    EXPECT_EQ (zq::Features::isVersionLessOrEqual (c.a, c.b), c.lessOrEqual);
-    EXPECT_EQ (zq::Features::isVersionGreater (c.a, c.b), c.greater);
-    EXPECT_EQ (zq::Features::isVersionGreaterOrEqual (c.a, c.b), c.greaterOrEqual);
-    EXPECT_EQ (zq::Features::isVersionEqual (c.a, c.b), c.lessOrEqual && c.greaterOrEqual);
+
+    // The same answers for standard wide strings and for the framework's strings.
+    const auto check = [&c] (const auto& a, const auto& b)
+    {
+        EXPECT_EQ (zq::Features::isVersionLess (a, b), c.less);
+        EXPECT_EQ (zq::Features::isVersionLessOrEqual (a, b), c.lessOrEqual);
+        EXPECT_EQ (zq::Features::isVersionGreater (a, b), c.greater);
+        EXPECT_EQ (zq::Features::isVersionGreaterOrEqual (a, b), c.greaterOrEqual);
+        EXPECT_EQ (zq::Features::isVersionEqual (a, b), c.lessOrEqual && c.greaterOrEqual);
+    };
+
+    check (std::wstring (c.a), std::wstring (c.b));
+    check (juce::String (c.a), juce::String (c.b));
 }
 
 INSTANTIATE_TEST_SUITE_P (Pairs, CompareVersions, ::testing::Values (

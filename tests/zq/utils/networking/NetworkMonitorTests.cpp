@@ -1,5 +1,7 @@
 #include <zq/utils/networking/NetworkMonitor.h>
 
+#include <tests/support/MessageLoop.h>
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -40,15 +42,6 @@ private:
     std::size_t calls = 0;
 };
 
-/** Runs the message loop until everything posted before this call has been delivered. */
-void deliverPostedMessages()
-{
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-
-    while (! delivered->load())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
 } // namespace
 
 TEST (NetworkMonitor, ReportsTheFirstStateAndThenOnlyChangesOnTheMessageThread)
@@ -69,7 +62,7 @@ TEST (NetworkMonitor, ReportsTheFirstStateAndThenOnlyChangesOnTheMessageThread)
     probe.waitForCalls (6);
 
     // Every report of the passes before the sixth probe was posted before this marker.
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     monitor.stop();
 
     EXPECT_EQ (reports, (std::vector<bool> { true, false, true }));
@@ -92,7 +85,7 @@ TEST (NetworkMonitor, CheckNowWakesTheWorkerAndStopEndsIt)
     probe.waitForCalls (2);
 
     // The first pass posted its report before the second probe began.
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
     monitor.stop();
 
     ASSERT_FALSE (reports.empty());
@@ -111,7 +104,7 @@ TEST (NetworkMonitor, NoReportRunsAfterStop)
     monitor.start (3600);
     probe.waitForCalls (1);
     monitor.stop();
-    deliverPostedMessages();
+    dorvane::test::deliverPostedMessages();
 
     EXPECT_EQ (reportCount, 0) << "the first report was posted but stop() came before it ran";
 }
