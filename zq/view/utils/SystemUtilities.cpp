@@ -51,9 +51,13 @@ void writeArchiveWithProgress (std::shared_ptr<juce::ZipFile::Builder> builder,
     // Owned by both threads, so the worker never writes into a caller that has returned.
     struct Shared
     {
-        std::atomic<double> progress { 0.0 };
+        // Written by the builder as it goes (through a plain pointer), read by the calling
+        // thread through an atomic view; the worker sets it to 1.0 when it is done.
+        alignas (std::atomic_ref<double>::required_alignment) double progress = 0.0;
         std::atomic<bool> failed { false };
         std::atomic<bool> succeeded { false };
+
+        double readProgress() { return std::atomic_ref<double> (progress).load(); }
     };
 
     auto shared = std::make_shared<Shared>();
@@ -69,20 +73,19 @@ void writeArchiveWithProgress (std::shared_ptr<juce::ZipFile::Builder> builder,
 
         if (juce::FileOutputStream out (target, 16384); out.openedOk() && builder != nullptr)
         {
-            double progress = 0.0;
-            ok = builder->writeToStream (out, &progress);
+            ok = builder->writeToStream (out, &shared->progress);
             out.flush();
             ok = ok && out.getStatus().wasOk();
         }
 
         shared->succeeded = ok;
         shared->failed = ! ok;
-        shared->progress = 1.0;
+        std::atomic_ref<double> (shared->progress).store (1.0);
     });
 
-    while (shared->progress.load() < 1.0 && ! shared->failed.load())
+    while (shared->readProgress() < 1.0 && ! shared->failed.load())
     {
-        listener.archiveProgress (target, shared->progress.load());
+        listener.archiveProgress (target, shared->readProgress());
         juce::Thread::sleep (250);
     }
 
