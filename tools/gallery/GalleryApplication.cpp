@@ -80,8 +80,3 @@ void GalleryApplication::shutdown()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel = nullptr;
 }
-
-void GalleryApplication::systemRequestedQuit()
-{
-    quit();
-}

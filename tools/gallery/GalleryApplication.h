@@ -26,7 +26,6 @@ public:
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void systemRequestedQuit() override;
 
 private:
     class GalleryWindow;

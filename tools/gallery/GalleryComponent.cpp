@@ -48,7 +48,6 @@ public:
     {
         const auto& sharedLookAndFeel = zq::View::Presentation::GetLookAndFeel();
         g.fillAll (sharedLookAndFeel.findColour (juce::ResizableWindow::backgroundColourId));
-        g.setFont (juce::Font (15.0f, juce::Font::bold));
 
         for (const auto& section : sections)
         {

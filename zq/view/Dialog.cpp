@@ -21,14 +21,6 @@ void* getNativeWindowOf (juce::Component* component)
 
     return nullptr;
 }
-
-/** Keyboard focus back to the main document window. */
-void focusMainDocumentWindow (bool onlyWhenOnDesktop)
-{
-    if (auto* mainWindow = Utils::findMainDocumentWindow())
-        if (! onlyWhenOnDesktop || mainWindow->isOnDesktop())
-            mainWindow->grabKeyboardFocus();
-}
 } // namespace
 
 Dialog::Dialog (const juce::String& title,
@@ -85,7 +77,7 @@ void Dialog::showModal (Parent parent,
     // The framework deletes the dialog once its modal state has ended.
     dialog.release()->enterModalState (true,
                                        juce::ModalCallbackFunction::create ([onClose] (int result) {
-                                           focusMainDocumentWindow (true);
+                                           Utils::focusMainDocumentWindow (true);
 
                                            if (onClose)
                                                onClose (result);
@@ -136,7 +128,7 @@ int Dialog::showModalDialog_Deprecated (void* nativeParent,
 
     // Deleted by the framework when dismissed; the content stays with the caller.
     dialog->enterModalState (true,
-                             juce::ModalCallbackFunction::create ([] (int) { focusMainDocumentWindow (false); }),
+                             juce::ModalCallbackFunction::create ([] (int) { Utils::focusMainDocumentWindow (false); }),
                              true);
 
     return dialog->runModalLoop();

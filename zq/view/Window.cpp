@@ -4,15 +4,6 @@
 
 namespace zq::View
 {
-namespace
-{
-void focusMainDocumentWindow()
-{
-    if (auto* mainWindow = Utils::findMainDocumentWindow())
-        mainWindow->grabKeyboardFocus();
-}
-} // namespace
-
 Window::Window (const juce::String& title, juce::Colour backgroundColour) :
     ZDNComponentT<juce::DocumentWindow> (title, backgroundColour, 0, false)
 {
@@ -44,7 +35,7 @@ void Window::closeButtonPressed()
 {
     // A modal window that stops showing ends its modal state with 0 (the framework sees to it).
     setVisible (false);
-    focusMainDocumentWindow();
+    Utils::focusMainDocumentWindow();
 }
 
 int Window::showModal (void* nativeParent, juce::Component* centreAround, const std::function<void (int)>& onClose, bool)
@@ -70,7 +61,7 @@ int Window::showModal (void* nativeParent, juce::Component* centreAround, const 
                              window->removeFromDesktop();
                          }
 
-                         focusMainDocumentWindow();
+                         Utils::focusMainDocumentWindow();
 
                          if (onClose)
                              onClose (result);

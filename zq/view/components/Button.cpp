@@ -17,9 +17,7 @@ constexpr int underlinedOnForegroundElementId = 2026;
 
 juce::Colour schemeColour (int id)
 {
-    const auto& map = Presentation::GetLookAndFeel().getCurrentColourScheme().getColourMap();
-    const auto found = map.find (id);
-    return found != map.end() ? found->second : juce::Colours::transparentBlack;
+    return Presentation::GetLookAndFeel().getCurrentColourScheme().getUIColour (id);
 }
 } // namespace
 

@@ -55,9 +55,7 @@ void DrawableImage::setImage (const juce::Image& image)
 
 void DrawableImage::setTitleLogo()
 {
-    const auto& map = zq::View::Presentation::GetLookAndFeel().getCurrentColourScheme().getColourMap();
-    const auto found = map.find (2021);
-    const auto mainColour = found != map.end() ? found->second : juce::Colours::transparentBlack;
+    const auto mainColour = zq::View::Presentation::GetLookAndFeel().getCurrentColourScheme().getUIColour (2021);
 
     auto* cache = zq::View::Presentation::ImageCache::getInstance();
 
@@ -65,7 +63,7 @@ void DrawableImage::setTitleLogo()
         return;
 
     if (auto coloured = cache->getColouredDrawable (titleWordmarkSvg, std::strlen (titleWordmarkSvg), mainColour))
-        drawable = coloured->createCopy();
+        drawable = std::move (coloured);
 }
 
 void DrawableImage::setCornerRadius (float radius)

@@ -23,12 +23,6 @@ namespace
         return style;
     }
 
-    ControlStyle withJustification (ControlStyle style, int justification)
-    {
-        style.justification = justification;
-        return style;
-    }
-
     StyleEntry entry (std::map<int, ControlStyle> states, std::optional<int> baseKind = std::nullopt)
     {
         return StyleEntry { baseKind, std::move (states) };
@@ -44,18 +38,18 @@ namespace
         std::map<int, StyleEntry> table;
 
         table[1] = entry ({ { 1, colours (100, 100, 100) } });
-        table[1000] = entry ({ { 1, withJustification (colours (0, 4060, 4061), 33) },
-                               { 2, withJustification (colours (0, 4062, 4063), 33) } });
+        table[1000] = entry ({ { 1, colours (0, 4060, 4061).withJustification (33) },
+                               { 2, colours (0, 4062, 4063).withJustification (33) } });
         table[1001] = entry ({ { 1, colours (0, 4064, 4065) }, { 2, colours (0, 4066, 4067) } });
-        table[1002] = entry ({ { 1, withJustification (colours (0, 4068, 4069), 33) },
-                               { 2, withJustification (colours (0, 4070, 4071), 33) } });
+        table[1002] = entry ({ { 1, colours (0, 4068, 4069).withJustification (33) },
+                               { 2, colours (0, 4070, 4071).withJustification (33) } });
 
-        const auto checkText = withJustification (colours (0, 0, 4109), 33);
+        const auto checkText = colours (0, 0, 4109).withJustification (33);
         table[1003] = entry ({ { 1, checkText }, { 2, checkText }, { 4, checkText } });
         table[1004] = entry ({ { 1, checkText } });
 
         {
-            auto normal = withJustification (colours (4343, 4344, 4345), 33);
+            auto normal = colours (4343, 4344, 4345).withJustification (33);
             normal.cornerRadius = 4.0f;
             table[1005] = entry ({ { 1, normal }, { 2, colours (0, 4346, 4347) }, { 4, colours (0, 4348, 4349) } });
         }

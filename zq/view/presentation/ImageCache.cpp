@@ -48,7 +48,7 @@ const std::shared_ptr<juce::Drawable>& ImageCache::getDrawable (const void* data
     return entries.emplace (data, Entry { createDrawable (data, size), 1 }).first->second.drawable;
 }
 
-std::shared_ptr<juce::Drawable> ImageCache::getColouredDrawable (const void* data,
+std::unique_ptr<juce::Drawable> ImageCache::getColouredDrawable (const void* data,
                                                                  size_t size,
                                                                  std::optional<juce::Colour> mainColour,
                                                                  std::optional<juce::Colour> secondColour,
@@ -60,7 +60,7 @@ std::shared_ptr<juce::Drawable> ImageCache::getColouredDrawable (const void* dat
         return {};
 
     // The cached drawable is never recoloured: every copy starts from its black parts.
-    std::shared_ptr<juce::Drawable> copy (cached->createCopy());
+    auto copy = cached->createCopy();
 
     if (mainColour.has_value())
         copy->recolourTo (*mainColour);

@@ -28,8 +28,8 @@ public:
     /** The cached drawable of the data (empty when the data is neither an image nor SVG); valid until purged. */
     [[nodiscard]] const std::shared_ptr<juce::Drawable>& getDrawable (const void* data, size_t size);
 
-    /** An independent copy of the cached drawable in the given colours; empty when there is no drawable. */
-    [[nodiscard]] std::shared_ptr<juce::Drawable> getColouredDrawable (const void* data,
+    /** A new copy of the cached drawable in the given colours, owned by the caller; empty when there is no drawable. */
+    [[nodiscard]] std::unique_ptr<juce::Drawable> getColouredDrawable (const void* data,
                                                                        size_t size,
                                                                        std::optional<juce::Colour> mainColour = {},
                                                                        std::optional<juce::Colour> secondColour = {},

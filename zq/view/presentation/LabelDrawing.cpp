@@ -80,7 +80,6 @@ void LookAndFeel::drawZQLabel (juce::Graphics& g, Components::Label& label)
 
 void LookAndFeel::drawStyledLabel (juce::Graphics& g, Components::Label& label)
 {
-    drawStyledComponent (g, Utils::IDpi::GetDefault(), &label, 1, label.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
-                         nullptr, label.getTitle(), label.getText(), label.styleKind, getControlState (label), 0);
+    drawStyledFrameworkLabel (g, label);
 }
 } // namespace zq::View::Presentation

@@ -185,17 +185,8 @@ juce::Colour LookAndFeel::applyStateTint (juce::Colour colour, juce::Colour fall
 
 juce::Colour LookAndFeel::blendTowardContrast (juce::Colour reference, juce::Colour colour, float amount)
 {
-    const auto x = 1.0f / (1.0f + amount);
     const auto ref = reference.getAlpha() != 0 ? reference : colour;
-    const auto brightness = static_cast<float> (std::max ({ ref.getRed(), ref.getGreen(), ref.getBlue() })) / 255.0f;
-    const auto lighter = brightness < 0.5f;
-
-    const auto channel = [x, lighter] (juce::uint8 c) {
-        const auto value = lighter ? 255.0f - (255.0f - c) * x : c * x;
-        return static_cast<juce::uint8> (value);
-    };
-
-    return juce::Colour::fromRGBA (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
+    return ref.getBrightness() < 0.5f ? colour.brighter (amount) : colour.darker (amount);
 }
 
 //==============================================================================

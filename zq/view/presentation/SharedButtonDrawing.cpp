@@ -18,7 +18,7 @@ constexpr unsigned lastChevronType = 16;
 constexpr unsigned underlinedType = 19;
 
 constexpr float disabledFactor = 0.6f;
-constexpr float pressedDarkening = 0.8333333f;
+constexpr float pressedDarkening = 0.2f; // each channel times 1 / 1.2
 constexpr float imageGap = 4.0f;
 
 juce::Colour alphaTimes (juce::Colour colour, float factor)
@@ -27,16 +27,6 @@ juce::Colour alphaTimes (juce::Colour colour, float factor)
     return colour.withAlpha ((juce::uint8) alpha);
 }
 
-juce::Colour withAlphaByte (juce::Colour colour, int alpha)
-{
-    return colour.withAlpha ((juce::uint8) alpha);
-}
-
-juce::Colour darkened (juce::Colour colour, float factor)
-{
-    const auto scale = [factor] (juce::uint8 channel) { return (juce::uint8) ((float) channel * factor); };
-    return juce::Colour (scale (colour.getRed()), scale (colour.getGreen()), scale (colour.getBlue()), colour.getAlpha());
-}
 
 /** A colour id the look-and-feel fills with transparent black counts as unset. */
 bool isSet (juce::Colour colour)
@@ -111,7 +101,7 @@ void drawSwitch (juce::Graphics& g, const Components::Button& button, juce::Colo
 
     g.setColour (track);
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, corner);
-    g.setColour (withAlphaByte (track, 0x33));
+    g.setColour (track.withAlpha ((juce::uint8) 0x33));
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f), corner, 1.0f);
 
     const auto knobSize = height - 3.0f;
@@ -119,8 +109,8 @@ void drawSwitch (juce::Graphics& g, const Components::Button& button, juce::Colo
     juce::Path knob;
     knob.addEllipse (knobX, 1.5f, knobSize, knobSize);
 
-    juce::DropShadow (withAlphaByte (juce::Colours::black, 0x80), 2, {}).drawForPath (g, knob);
-    g.setColour (enabled ? juce::Colours::white : withAlphaByte (juce::Colours::white, 0x66));
+    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x80), 2, {}).drawForPath (g, knob);
+    g.setColour (enabled ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x66));
     g.fillPath (knob);
 }
 } // namespace
@@ -155,14 +145,14 @@ void ZDNSharedLookAndFeel::drawZQButtonBackground (juce::Graphics& g, Components
     if (isSwitch)
     {
         colour = button.findColour (on != 0 ? Components::Button::onFaceColourId : Components::Button::foregroundColourId);
-        colour = withAlphaByte (colour, on != 0 ? (int) std::lround (factor * 255.0f) : 0xb2);
+        colour = colour.withAlpha ((juce::uint8) (on != 0 ? (int) std::lround (factor * 255.0f) : 0xb2));
     }
 
     if (enabled && hover)
         colour = faceIsOpaque ? alphaTimes (colour, 0.7f) : alphaTimes (button.findColour (Components::Button::foregroundColourId), 0.15f);
 
     if (enabled && isDown)
-        colour = darkened (colour, pressedDarkening);
+        colour = colour.darker (pressedDarkening);
 
     if (type >= firstChevronType && type <= lastChevronType)
         colour = juce::Colours::transparentBlack;
@@ -220,7 +210,7 @@ void ZDNSharedLookAndFeel::drawZQButtonBackground (juce::Graphics& g, Components
 
             if (on != 0)
             {
-                g.setColour (withAlphaByte (colour, 0xff));
+                g.setColour (colour.withAlpha ((juce::uint8) 0xff));
                 g.fillRect (juce::Rectangle<int> (0, 3, juce::jmin (button.getWidth(), 1), juce::jmax (0, button.getHeight() - 6)));
             }
 
@@ -366,7 +356,7 @@ void ZDNSharedLookAndFeel::drawZQButtonContent (juce::Graphics& g, Components::B
     {
         const auto lineHeight = juce::jmin (textArea.getHeight(), 1.0f);
         const auto lineWidth = layout.getWidth();
-        g.setColour (withAlphaByte (lastColour, (int) std::lround (factor * 255.0f)));
+        g.setColour (lastColour.withAlpha ((juce::uint8) std::lround (factor * 255.0f)));
         g.fillRect (juce::Rectangle<float> (textArea.getCentreX() - lineWidth / 2.0f, textArea.getBottom() - lineHeight, lineWidth, lineHeight));
     }
 }

@@ -29,25 +29,6 @@ juce::Colour alphaTimes (juce::Colour colour, float k)
     return colour.withAlpha ((juce::uint8) alpha);
 }
 
-/** The alpha byte set to a. */
-juce::Colour alphaSetTo (juce::Colour colour, juce::uint8 alpha)
-{
-    return colour.withAlpha (alpha);
-}
-
-/** Each of red, green and blue := 255 - (255 - c) * k, truncated; alpha kept. */
-juce::Colour lightened (juce::Colour colour, float k)
-{
-    const auto channel = [k] (juce::uint8 c) { return (juce::uint8) (255.0f - (255.0f - (float) c) * k); };
-    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
-}
-
-/** Each of red, green and blue := c * k, truncated; alpha kept. */
-juce::Colour darkened (juce::Colour colour, float k)
-{
-    const auto channel = [k] (juce::uint8 c) { return (juce::uint8) ((float) c * k); };
-    return juce::Colour (channel (colour.getRed()), channel (colour.getGreen()), channel (colour.getBlue()), colour.getAlpha());
-}
 
 //==============================================================================
 // Embedded marks.
@@ -128,12 +109,12 @@ void ZDNSharedLookAndFeel::playAlertSound()
 void ZDNSharedLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& scrollbar, int x, int y, int width, int height, bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown)
 {
     const auto thumb = scrollbar.findColour (juce::ScrollBar::thumbColourId);
-    auto thumbColour = alphaSetTo (thumb, 0x80);
+    auto thumbColour = thumb.withAlpha ((juce::uint8) 0x80);
 
     if (isMouseOver || isMouseDown)
     {
-        g.fillAll (alphaSetTo (thumb, 0x40));
-        thumbColour = alphaSetTo (thumb, 0xcc);
+        g.fillAll (thumb.withAlpha ((juce::uint8) 0x40));
+        thumbColour = thumb.withAlpha ((juce::uint8) 0xcc);
     }
 
     const auto area = isScrollbarVertical
@@ -153,7 +134,7 @@ int ZDNSharedLookAndFeel::getDefaultScrollbarWidth()
 //==============================================================================
 void ZDNSharedLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted, bool)
 {
-    g.setColour (shouldDrawButtonAsHighlighted ? lightened (backgroundColour, 0.8f) : backgroundColour);
+    g.setColour (shouldDrawButtonAsHighlighted ? backgroundColour.brighter (0.25f) : backgroundColour);
     g.fillRoundedRectangle (button.getLocalBounds().toFloat(), 2.0f);
 }
 
@@ -184,8 +165,8 @@ void ZDNSharedLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component& comp
     {
         const auto& style = getStyle (component.styleKind, 1);
         const auto text = resolveStyleColour (&component, style.textColourId);
-        boxColour = alphaSetTo (text, 0x80);
-        tickColour = component.isEnabled() ? text : alphaSetTo (text, 0x80);
+        boxColour = text.withAlpha ((juce::uint8) 0x80);
+        tickColour = component.isEnabled() ? text : text.withAlpha ((juce::uint8) 0x80);
     }
 
     g.setColour (boxColour);
@@ -304,14 +285,14 @@ void ZDNSharedLookAndFeel::drawPopupMenuItemForItem (juce::Graphics& g, const ju
             const auto font = withClampedHeight (menuFont, menuFont.getHeight() * 0.9f).withStyle (item.textStyleFlags);
 
             g.setFont (font);
-            g.setColour (alphaSetTo (textColourOfMenu, 0x80));
+            g.setColour (textColourOfMenu.withAlpha ((juce::uint8) 0x80));
             g.drawText (item.text, juce::Rectangle<int> (5, y, juce::jmax (0, x + w - 5), h), juce::Justification::centredLeft, false);
 
             lineX = (int) std::ceil (font.getStringWidthFloat (item.text)) + 10;
             lineY = cy + 1;
         }
 
-        g.setColour (alphaSetTo (textColourOfMenu, 0x4c));
+        g.setColour (textColourOfMenu.withAlpha ((juce::uint8) 0x4c));
         g.fillRect (juce::Rectangle<int> (lineX, lineY, w - lineX - 5, 1));
         return;
     }
@@ -388,7 +369,7 @@ void ZDNSharedLookAndFeel::drawPopupMenuItemForItem (juce::Graphics& g, const ju
     if (item.shortcutKeyDescription.isNotEmpty())
     {
         g.setFont (withClampedHeight (plainFont, plainFont.getHeight() * 0.95f).withHorizontalScale (0.95f));
-        g.setColour (item.shortcutColour != juce::Colour() ? item.shortcutColour : alphaSetTo (baseColour, 0x99));
+        g.setColour (item.shortcutColour != juce::Colour() ? item.shortcutColour : baseColour.withAlpha ((juce::uint8) 0x99));
         g.drawText (item.shortcutKeyDescription, textArea, juce::Justification::centredRight, true);
     }
 }
@@ -469,10 +450,10 @@ void ZDNSharedLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
     if (enabled)
     {
         if (box.isMouseOver (true))
-            colour = darkened (colour, 0.8333333f);
+            colour = colour.darker (0.2f);
 
         if (box.isMouseButtonDown (true))
-            colour = darkened (colour, 0.7692308f);
+            colour = colour.darker (0.3f);
     }
 
     g.setColour (colour);
@@ -601,13 +582,13 @@ void ZDNSharedLookAndFeel::drawRotaryArc (juce::Graphics& g, juce::Rectangle<int
     const auto arcColour = slider != nullptr ? slider->findColour (juce::Slider::rotarySliderFillColourId)
                                              : findColour (juce::Slider::rotarySliderFillColourId);
     const auto& scheme = getCurrentColourScheme();
-    const auto pointerColour = lightened (scheme.getUIColour (4), 0.6666667f);
+    const auto pointerColour = scheme.getUIColour (4).brighter (0.5f);
     const auto faceColour = scheme.getUIColour (2029);
 
     const juce::Rectangle<float> face (centre.x - radius + 0.5f, centre.y - radius + 0.5f, diameter, diameter);
-    g.setColour (alphaSetTo (faceColour, 0x1a));
+    g.setColour (faceColour.withAlpha ((juce::uint8) 0x1a));
     g.fillEllipse (face);
-    g.setColour (alphaSetTo (faceColour, 0x40));
+    g.setColour (faceColour.withAlpha ((juce::uint8) 0x40));
     g.drawEllipse (face, 1.0f);
 
     juce::Path arc;
@@ -756,6 +737,6 @@ void ZDNSharedLookAndFeel::drawCallOutBoxBackground (juce::CallOutBox& box, juce
 void ZDNSharedLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int, int, bool, bool isMouseOver, bool isMouseDragging)
 {
     const auto colour = findColour (2013);
-    g.fillAll (isMouseOver || isMouseDragging ? lightened (colour, 0.8333333f) : colour);
+    g.fillAll (isMouseOver || isMouseDragging ? colour.brighter (0.2f) : colour);
 }
 } // namespace zq::View::Presentation

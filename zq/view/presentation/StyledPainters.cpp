@@ -178,10 +178,7 @@ void LookAndFeel::drawStyledFrameworkLabel (juce::Graphics& g, juce::Label& labe
 
 void LookAndFeel::drawStyledComboBox (juce::Graphics& g, juce::ComboBox& box)
 {
-    juce::String labelText;
-
-    if (auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0)))
-        labelText = label->getText();
+    const auto labelText = box.getText();
 
     // The in-house combo box shows its caption as the first text and squares the corners it asks for.
     auto* inHouse = dynamic_cast<Components::ComboBox*> (&box);
@@ -243,7 +240,7 @@ juce::Rectangle<float> LookAndFeel::getStyledTextBounds (const Utils::IDpi& dpi,
     const auto& style = getStyle (kind, stateFlags);
     auto insets = computeStyleInsets (dpi, controlType, component, kind, stateFlags);
 
-    if (style.textMode.value_or (0) < 2)
+    if (isSingleLine (style))
         squeezeVertically (insets.top, insets.bottom, area.getHeight(),
                            getStyleFontById (dpi, style.fontId.value_or (defaultFontId)).getHeight());
 
@@ -286,7 +283,7 @@ StyledLayout LookAndFeel::computeStyledLayoutFromStyle (const Utils::IDpi& dpi, 
 
     const auto font = getStyleFontById (dpi, style.fontId.value_or (defaultFontId));
 
-    if (hasText && style.textMode.value_or (0) <= 1)
+    if (hasText && isSingleLine (style))
         squeezeVertically (top, bottom, area.getHeight(), font.getHeight());
 
     layout.textArea = { area.getX() + left, area.getY() + top, area.getWidth() - (left + right), area.getHeight() - (top + bottom) };
@@ -838,8 +835,7 @@ void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std
     g.setColour (juce::Colours::white.withAlpha (0.15f));
     g.strokePath (highlight, juce::PathStrokeType (dpi.scaleLength (1.0f)));
 
-    const auto bright = body.getPerceivedBrightness() >= 0.5f;
-    const auto pointerColour = body.overlaidWith ((bright ? juce::Colours::black : juce::Colours::white).withAlpha (0.9f));
+    const auto pointerColour = body.contrasting (0.9f);
     const auto length = innerRadius - 3.0f;
     const auto direction2 = juce::Point<float> (std::sin (valueAngle), -std::cos (valueAngle));
     g.setColour (pointerColour);

@@ -92,17 +92,10 @@ void ZDNSharedLookAndFeel::addColours (juce::LookAndFeel_V4::ColourScheme& schem
 
 std::unique_ptr<juce::Drawable> ZDNSharedLookAndFeel::getLogo (int type)
 {
-    auto& scheme = getCurrentColourScheme();
-    const auto& map = scheme.getColourMap();
-    const auto colourOf = [&map] (int id)
-    {
-        const auto found = map.find (id);
-        return found != map.end() ? found->second : juce::Colours::transparentBlack;
-    };
-
-    const auto a = colourOf (2017);
-    const auto b = colourOf (2018);
-    const auto c = colourOf (2019);
+    const auto& scheme = getCurrentColourScheme();
+    const auto a = scheme.getUIColour (2017);
+    const auto b = scheme.getUIColour (2018);
+    const auto c = scheme.getUIColour (2019);
 
     const char* data = DorvaneResources::logodefault_svg;
     auto size = DorvaneResources::logodefault_svgSize;
@@ -123,12 +116,11 @@ std::unique_ptr<juce::Drawable> ZDNSharedLookAndFeel::getLogo (int type)
     if (cache == nullptr)
         return {};
 
-    const auto coloured = cache->getColouredDrawable (data, static_cast<size_t> (size), b);
+    auto copy = cache->getColouredDrawable (data, static_cast<size_t> (size), b);
 
-    if (coloured == nullptr)
+    if (copy == nullptr)
         return {};
 
-    std::unique_ptr<juce::Drawable> copy (coloured->createCopy());
     copy->replaceColour (juce::Colour (0xff223456), a);
     copy->replaceColour (juce::Colour (0xff123456), c);
     return copy;

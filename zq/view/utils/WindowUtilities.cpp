@@ -15,6 +15,13 @@ juce::DocumentWindow* findMainDocumentWindow()
     return nullptr;
 }
 
+void focusMainDocumentWindow (bool onlyWhenOnDesktop)
+{
+    if (auto* mainWindow = findMainDocumentWindow())
+        if (! onlyWhenOnDesktop || mainWindow->isOnDesktop())
+            mainWindow->grabKeyboardFocus();
+}
+
 void exitModalDialog (juce::Component& component, int result)
 {
     JUCE_ASSERT_MESSAGE_THREAD

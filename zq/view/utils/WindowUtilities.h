@@ -11,6 +11,9 @@ namespace zq::View::Utils
 */
 [[nodiscard]] juce::DocumentWindow* findMainDocumentWindow();
 
+/** Gives keyboard focus back to the main document window, if there is one (and, when asked, only while it is on the desktop). */
+void focusMainDocumentWindow (bool onlyWhenOnDesktop = false);
+
 /**
     Ends the modal state of the dialog window that holds the component: walks up from the
     component's parent (not the component itself) to the first juce::DialogWindow and ends its
