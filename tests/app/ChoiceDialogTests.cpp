@@ -2,6 +2,7 @@
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/view/Dialog.h>
 
+#include <tests/support/DesktopComponents.h>
 #include <tests/support/MessageLoop.h>
 
 #include <gtest/gtest.h>
@@ -33,16 +34,7 @@ struct ChoiceDialogFixture : ::testing::Test
     static bool runUntil (const std::function<bool()>& done) { return dorvane::test::runMessageLoopUntil (done, 5000); }
 
     /** The dialog on the desktop, or null. */
-    static zq::View::Dialog* findDialog()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* dialog = dynamic_cast<zq::View::Dialog*> (desktop.getComponent (i)))
-                return dialog;
-
-        return nullptr;
-    }
+    static zq::View::Dialog* findDialog() { return dorvane::test::findDesktopComponent<zq::View::Dialog>(); }
 
     /** The dialog, once it is on the desktop. */
     static zq::View::Dialog* waitForDialog()

@@ -87,7 +87,7 @@ protected:
         while (auto* modal = juce::Component::getCurrentlyModalComponent())
             modal->exitModalState (0);
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        dorvane::test::dispatchFor (50);
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         lookAndFeel.reset();
     }
@@ -375,7 +375,7 @@ TEST_F (ButtonBarFixture, ClicksEndTheEnclosingDialogWithTheKindOrThePresetResul
 
         std::optional<int> result;
         zq::View::Dialog::showModal (static_cast<juce::Component*> (nullptr), "Question", view, false, nullptr, [&] (int r) { result = r; });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        dorvane::test::dispatchFor (100);
 
         auto* button = view->getButtonBar().findButton (c.kind);
         ASSERT_NE (button, nullptr);
@@ -390,7 +390,7 @@ TEST_F (ButtonBarFixture, ClicksEndTheEnclosingDialogWithTheKindOrThePresetResul
         }
         else
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+            dorvane::test::dispatchFor (200);
             EXPECT_FALSE (result.has_value());
             EXPECT_TRUE (view->isShowing());
         }
@@ -418,7 +418,7 @@ TEST_F (ButtonBarFixture, ReturnClicksTheDefaultButtonAndNothingWithoutOne)
 
         std::optional<int> result;
         zq::View::Dialog::showModal (static_cast<juce::Component*> (nullptr), "Return", view, false, nullptr, [&] (int r) { result = r; });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        dorvane::test::dispatchFor (100);
         ASSERT_TRUE (view->hasKeyboardFocus (false));
 
         const bool hasOk = (mask & 1u) != 0;
@@ -426,7 +426,7 @@ TEST_F (ButtonBarFixture, ReturnClicksTheDefaultButtonAndNothingWithoutOne)
 
         // Return with shift is no Return.
         ASSERT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::returnKey, true));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        dorvane::test::dispatchFor (100);
         EXPECT_FALSE (result.has_value());
 
         ASSERT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::returnKey));
@@ -438,7 +438,7 @@ TEST_F (ButtonBarFixture, ReturnClicksTheDefaultButtonAndNothingWithoutOne)
             continue;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        dorvane::test::dispatchFor (200);
         EXPECT_FALSE (result.has_value()) << mask;
         EXPECT_FALSE (view->getButtonBar().clickDefaultButton());
 
@@ -617,7 +617,7 @@ TEST_F (ButtonBarFixture, TheProgramsMessageBoxesShowTheirButtonsAndAnswer)
 
         std::optional<int> result;
         zq::View::Dialog::showModal (static_cast<juce::Component*> (nullptr), "Update Required", view, false, nullptr, [&] (int r) { result = r; });
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        dorvane::test::dispatchFor (100);
 
         // The bar's buttons left to right are the reverse of their kinds, OK at the right edge.
         auto& bar = view->getButtonBar();

@@ -8,6 +8,7 @@
 #include <zq/view/presentation/KPXLookAndFeel.h>
 #include <zq/view/utils/WindowUtilities.h>
 
+#include <tests/support/DesktopComponents.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/X11Windows.h>
 #include <tests/zq/view/NativeWindowFacts.h>
@@ -32,18 +33,7 @@ bool runUntil (const std::function<bool()>& condition)
     return dorvane::test::runMessageLoopUntil (condition, 3000);
 }
 
-/** The most recently added desktop window of that class, or null. */
-template <typename WindowType>
-WindowType* findDesktopWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* window = dynamic_cast<WindowType*> (desktop.getComponent (i)))
-            return window;
-
-    return nullptr;
-}
+using dorvane::test::findDesktopComponent;
 
 unsigned long nativeIdOf (juce::Component& component)
 {
@@ -148,7 +138,7 @@ TEST_F (DialogFixture, ShowModalReturnsAtOnceAndHandsOverTheExactResultAfterFocu
 
         Dialog::showModal (&main, "Question", content, false, nullptr, recordInto (record));
 
-        auto* dialog = findDesktopWindow<Dialog>();
+        auto* dialog = findDesktopComponent<Dialog>();
         ASSERT_NE (dialog, nullptr);
         EXPECT_TRUE (dialog->isCurrentlyModal());
         EXPECT_FALSE (record.result.has_value());
@@ -162,7 +152,7 @@ TEST_F (DialogFixture, ShowModalReturnsAtOnceAndHandsOverTheExactResultAfterFocu
         EXPECT_TRUE (record.mainWindowHadFocus);
 
         // The dialog is gone and has let go of the content.
-        EXPECT_EQ (findDesktopWindow<Dialog>(), nullptr);
+        EXPECT_EQ (findDesktopComponent<Dialog>(), nullptr);
         EXPECT_EQ (content.use_count(), 1);
         EXPECT_EQ (content->getParentComponent(), nullptr);
     }
@@ -175,7 +165,7 @@ TEST_F (DialogFixture, OverAParentWindowTheDialogIsATopLevelWindowOwnedByIt)
     CloseRecord record;
 
     Dialog::showModal (&main, "Owned", content, false, nullptr, recordInto (record));
-    auto* dialog = findDesktopWindow<Dialog>();
+    auto* dialog = findDesktopComponent<Dialog>();
     ASSERT_NE (dialog, nullptr);
     dorvane::test::dispatchFor (50);
 
@@ -276,7 +266,7 @@ TEST_F (DialogFixture, AlwaysOnTopExactlyWhenAVisibleWindowOfTheProcessIsAndTher
         else
             Dialog::showModal (Dialog::Parent {}, "Topmost?", content, false, nullptr, recordInto (record));
 
-        auto* dialog = findDesktopWindow<Dialog>();
+        auto* dialog = findDesktopComponent<Dialog>();
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->isAlwaysOnTop(), c.expectOnTop) << c.topmostWindowExists << c.topmostWindowVisible << c.withParent;
 
@@ -291,7 +281,7 @@ TEST_F (DialogFixture, WithoutAParentTheDialogIsCentredOnTheScreen)
     CloseRecord record;
     Dialog::showModal (Dialog::Parent {}, "Centred", std::make_shared<SampleContent>(), false, nullptr, recordInto (record));
 
-    auto* dialog = findDesktopWindow<Dialog>();
+    auto* dialog = findDesktopComponent<Dialog>();
     ASSERT_NE (dialog, nullptr);
 
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -327,7 +317,7 @@ TEST_F (DialogFixture, PaintsTheInHouseBackgroundWithAFrameInTheSchemeOutline)
         CloseRecord record;
         Dialog::showModal (Dialog::Parent {}, "Look", std::make_shared<SampleContent>(), false, c.given, recordInto (record));
 
-        auto* dialog = findDesktopWindow<Dialog>();
+        auto* dialog = findDesktopComponent<Dialog>();
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (&dialog->getLookAndFeel(), c.given != nullptr ? c.given : static_cast<juce::LookAndFeel*> (&program));
 
@@ -352,7 +342,7 @@ TEST_F (DialogFixture, FlagsBordersHelpAndModalEventsFollowTheContent)
     auto content = std::make_shared<SampleContent>();
     CloseRecord record;
     Dialog::showModal (Dialog::Parent {}, "Facts", content, false, nullptr, recordInto (record));
-    auto* dialog = findDesktopWindow<Dialog>();
+    auto* dialog = findDesktopComponent<Dialog>();
     ASSERT_NE (dialog, nullptr);
 
     const auto flags = dialog->getDesktopWindowStyleFlags();
@@ -397,7 +387,7 @@ TEST_F (DialogFixture, TheCloseRequestAsksTheContentAndEscapeClosesAnywayWithZer
         CloseRecord record;
 
         Dialog::showModal (&main, "Closing", content, false, nullptr, recordInto (record));
-        auto* dialog = findDesktopWindow<Dialog>();
+        auto* dialog = findDesktopComponent<Dialog>();
         ASSERT_NE (dialog, nullptr);
         dorvane::test::dispatchFor (50);
 
@@ -413,7 +403,7 @@ TEST_F (DialogFixture, TheCloseRequestAsksTheContentAndEscapeClosesAnywayWithZer
 
         dorvane::test::dispatchFor (200);
         EXPECT_FALSE (record.result.has_value());
-        ASSERT_EQ (findDesktopWindow<Dialog>(), dialog);
+        ASSERT_EQ (findDesktopComponent<Dialog>(), dialog);
         EXPECT_TRUE (dialog->isShowing());
 
         // Escape with a modifier is no Escape; without one the dialog goes, content not asked.
@@ -425,7 +415,7 @@ TEST_F (DialogFixture, TheCloseRequestAsksTheContentAndEscapeClosesAnywayWithZer
         ASSERT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::escape));
         ASSERT_TRUE (runUntil ([&] { return record.result.has_value(); }));
         EXPECT_EQ (*record.result, 0);
-        EXPECT_EQ (findDesktopWindow<Dialog>(), nullptr);
+        EXPECT_EQ (findDesktopComponent<Dialog>(), nullptr);
     }
 }
 
@@ -449,7 +439,7 @@ TEST_F (DialogFixture, TheDeprecatedEntryRunsANestedLoopAndReturnsItsResult)
         bool checked = false;
 
         juce::MessageManager::callAsync ([&] {
-            auto* dialog = findDesktopWindow<zq::View::DefaultDialogWindow>();
+            auto* dialog = findDesktopComponent<zq::View::DefaultDialogWindow>();
             ASSERT_NE (dialog, nullptr);
             dorvane::test::dispatchFor (50);
 
@@ -490,7 +480,7 @@ TEST_F (DialogFixture, TheDeprecatedEntryRunsANestedLoopAndReturnsItsResult)
 
         EXPECT_TRUE (checked) << c.how;
         EXPECT_EQ (result, c.expected) << c.how;
-        EXPECT_EQ (findDesktopWindow<zq::View::DefaultDialogWindow>(), nullptr) << c.how;
+        EXPECT_EQ (findDesktopComponent<zq::View::DefaultDialogWindow>(), nullptr) << c.how;
         EXPECT_EQ (content.getParentComponent(), nullptr) << c.how;
         EXPECT_TRUE (runUntil ([&] { return main.hasKeyboardFocus (true); })) << c.how;
     }
@@ -505,7 +495,7 @@ TEST_F (DialogFixture, ExitModalDialogEndsTheEnclosingDialogOnly)
     // From a component outside any dialog, and from the dialog itself, nothing happens.
     juce::Component outside;
     zq::View::Utils::exitModalDialog (outside, 3);
-    zq::View::Utils::exitModalDialog (*findDesktopWindow<Dialog>(), 3);
+    zq::View::Utils::exitModalDialog (*findDesktopComponent<Dialog>(), 3);
     dorvane::test::dispatchFor (100);
     EXPECT_FALSE (record.result.has_value());
 

@@ -564,8 +564,7 @@ TEST_F (LabelFixture, BubbleMessageGoesWhenItsTimeIsUpAndCanDeleteItself)
     ASSERT_TRUE (kept.isVisible());
     ASSERT_TRUE (owned->isVisible());
 
-    for (int i = 0; i < 250 && (kept.isVisible() || watch != nullptr); ++i)
-        dorvane::test::dispatchFor (20);
+    (void) dorvane::test::runMessageLoopUntil ([&] { return ! kept.isVisible() && watch == nullptr; }, 5000);
 
     EXPECT_FALSE (kept.isVisible());
     EXPECT_EQ (watch, nullptr);

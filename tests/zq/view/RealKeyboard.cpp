@@ -1,5 +1,7 @@
 #include "RealKeyboard.h"
 
+#include <tests/support/MessageLoop.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -30,7 +32,7 @@ void sendKey (Display* display, KeySym symbol, bool down)
 {
     XTestFakeKeyEvent (display, XKeysymToKeycode (display, symbol), down ? True : False, CurrentTime);
     XSync (display, False);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    dorvane::test::dispatchFor (30);
 }
 } // namespace
 
@@ -50,7 +52,7 @@ bool pressKey (TestKey key, bool withShift)
     if (withShift)
         sendKey (display, XK_Shift_L, false);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    dorvane::test::dispatchFor (100);
     return true;
 }
 } // namespace dorvane::test

@@ -5,6 +5,7 @@
 #include <zq/view/utils/MouseListener.h>
 #include <zq/view/utils/SystemUtilities.h>
 
+#include <tests/support/DesktopComponents.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <tests/zq/view/RealMouse.h>
@@ -22,11 +23,7 @@ namespace
 {
 juce::Component* findAlertWindow()
 {
-    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-        if (auto* window = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
-            return window;
-
-    return nullptr;
+    return dorvane::test::findDesktopComponent<juce::AlertWindow>();
 }
 
 /** Runs the message loop until the condition holds, for 4 s at most. */
@@ -245,7 +242,7 @@ TEST (Alerts, WarningBoxesAndNullMessages)
 
     EXPECT_EQ (zq::View::Utils::showAssertionAlert (nullptr), 0);
     EXPECT_EQ (zq::View::Utils::showErrorAlert (nullptr, nullptr), 0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    dorvane::test::dispatchFor (50);
     EXPECT_EQ (findAlertWindow(), nullptr);
 
     struct Row
@@ -286,7 +283,7 @@ TEST (Alerts, WarningBoxesAndNullMessages)
     modal.addToDesktop (0);
     modal.enterModalState (false);
     zq::View::Utils::showInternetUnreachableAlert();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    dorvane::test::dispatchFor (50);
     EXPECT_EQ (findAlertWindow(), nullptr);
     modal.exitModalState (0);
 }
