@@ -6,6 +6,7 @@
 #include <zq/utils/TextCipher.h>
 #include <zq/utils/networking/Networking.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -148,18 +149,8 @@ void AnalyticsController::endSession()
 
     if (isOnline())
     {
-        std::vector<bool> failed (analytics->trackers.size(), false);
-        auto anyFailed = false;
-
-        for (size_t i = 0; i < analytics->trackers.size(); ++i)
-        {
-            auto& tracker = *analytics->trackers[i];
-            auto events = tracker.batch;
-            tracker.batch.clear();
-
-            failed[i] = ! tracker.sendBatch (analytics->webClient, std::move (events));
-            anyFailed = anyFailed || failed[i];
-        }
+        const auto taken = analytics->flushEach();
+        const auto anyFailed = std::find (taken.begin(), taken.end(), false) != taken.end();
 
         if (! anyFailed)
         {
@@ -171,8 +162,8 @@ void AnalyticsController::endSession()
             // The start event went only to the trackers whose own post was not taken.
             auto dailyOpenFailed = false;
 
-            for (size_t i = 0; i < failed.size(); ++i)
-                dailyOpenFailed = dailyOpenFailed || (failed[i] && i < dailyOpenInBatch.size() && dailyOpenInBatch[i]);
+            for (size_t i = 0; i < taken.size(); ++i)
+                dailyOpenFailed = dailyOpenFailed || (! taken[i] && i < dailyOpenInBatch.size() && dailyOpenInBatch[i]);
 
             std::vector<AnalyticsEvent> toSave;
 

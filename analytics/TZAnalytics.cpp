@@ -1,5 +1,7 @@
 #include "TZAnalytics.h"
 
+#include <algorithm>
+
 TZAnalytics::TZAnalytics (AnalyticsConfig config, AnalyticsEndpoints endpoints, AnalyticsCredentials credentials, int connectionTimeoutMs)
     : webClient (std::move (endpoints), std::move (credentials), this, connectionTimeoutMs),
       sessionStartMs (juce::Time::currentTimeMillis())
@@ -50,14 +52,20 @@ std::vector<TZWebClient::Delivery> TZAnalytics::send (const AnalyticsEvent& even
 
 bool TZAnalytics::flushAll()
 {
-    auto allTaken = true;
+    const auto taken = flushEach();
+    return std::all_of (taken.begin(), taken.end(), [] (bool wasTaken) { return wasTaken; });
+}
+
+std::vector<bool> TZAnalytics::flushEach()
+{
+    std::vector<bool> taken;
 
     for (auto& tracker : trackers)
     {
         auto events = tracker->batch;
         tracker->batch.clear();
-        allTaken = tracker->sendBatch (webClient, std::move (events)) && allTaken;
+        taken.push_back (tracker->sendBatch (webClient, std::move (events)));
     }
 
-    return allTaken;
+    return taken;
 }

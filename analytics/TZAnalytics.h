@@ -39,6 +39,9 @@ public:
     /** Every tracker posts a copy of its batch, which is then cleared. True when every post was taken. */
     bool flushAll();
 
+    /** flushAll with each tracker's answer, in tracker order: true where its post was taken. */
+    std::vector<bool> flushEach();
+
     /** Clears active. */
     void deactivate() noexcept { active = false; }
 
