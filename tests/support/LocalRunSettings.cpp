@@ -1,5 +1,7 @@
 #include "LocalRunSettings.h"
 
+#include "StandInServices.h"
+
 #include <zq/settings/ServiceAddress.h>
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -16,12 +18,12 @@ constexpr std::pair<ServiceAddress, const char*> standInPaths[] {
     { ServiceAddress::platformTestApi, "/api" },
     { ServiceAddress::accounts, "" },
     { ServiceAddress::accountsTest, "" },
-    { ServiceAddress::versionsApi, "/" },
+    { ServiceAddress::versionsApi, VersionsService::defaultBasePath },
     { ServiceAddress::reachabilityProbe, "/" },
     { ServiceAddress::changelogPage, "/contentful/changelog.html" },
     { ServiceAddress::contentApi, "/spaces" },
-    { ServiceAddress::amplitudeBatch, "/batch" },
-    { ServiceAddress::ga4Collect, "/mp/collect" },
+    { ServiceAddress::amplitudeBatch, AnalyticsSinks::amplitudePath },
+    { ServiceAddress::ga4Collect, AnalyticsSinks::ga4Path },
 };
 } // namespace
 

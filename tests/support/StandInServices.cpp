@@ -151,6 +151,18 @@ std::string fieldOf (const std::vector<StandInServer::Field>& fields, const std:
 
     return {};
 }
+
+/** The next scripted answer, taken off the front of its queue; none when the queue is empty. */
+template <typename Answer>
+std::optional<Answer> takeScripted (std::deque<Answer>& queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+
+    auto answer = std::move (queue.front());
+    queue.pop_front();
+    return answer;
+}
 } // namespace
 
 //==============================================================================
@@ -320,16 +332,6 @@ std::string PlatformAccounts::newRefreshToken (const std::string& userId, const 
     auto token = "refresh-" + std::to_string (++tokenCounter);
     refreshTokens[token] = { userId, clientId };
     return token;
-}
-
-std::optional<Reply> PlatformAccounts::takeScripted (std::deque<Reply>& queue)
-{
-    if (queue.empty())
-        return std::nullopt;
-
-    auto reply = std::move (queue.front());
-    queue.pop_front();
-    return reply;
 }
 
 std::optional<std::string> PlatformAccounts::bearerUser (const Request& request, bool& refused) const
@@ -630,12 +632,8 @@ HostedFiles::Reply HostedFiles::answer (const std::string& name)
             --entry.releases;
     }
 
-    if (! entry.scripted.empty())
-    {
-        auto reply = std::move (entry.scripted.front());
-        entry.scripted.pop_front();
-        return reply;
-    }
+    if (auto scripted = takeScripted (entry.scripted))
+        return *scripted;
 
     if (! entry.exists)
         return Reply::text (404, "no such file");
@@ -701,11 +699,8 @@ AnalyticsSinks::Reply AnalyticsSinks::answer (Sink sink, const Request& request)
         state.received.push_back (request);
         behaviour = state.behaviour;
 
-        if (! state.scripted.empty())
-        {
-            behaviour = state.scripted.front();
-            state.scripted.pop_front();
-        }
+        if (auto scripted = takeScripted (state.scripted))
+            behaviour = *scripted;
     }
 
     switch (behaviour)
@@ -748,12 +743,8 @@ VersionsService::Reply VersionsService::answer (const Request& request, bool tes
 {
     const std::scoped_lock lock (mutex);
 
-    if (! scripted.empty())
-    {
-        auto reply = std::move (scripted.front());
-        scripted.pop_front();
-        return reply;
-    }
+    if (auto next = takeScripted (scripted))
+        return *next;
 
     if (request.getHeader ("x-api-key").value_or ("") != apiKey)
         return Reply::json (403, R"({"message":"Forbidden"})");

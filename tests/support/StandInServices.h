@@ -121,7 +121,6 @@ private:
     const User* findUser (const std::string& idOrName) const;
     std::string newAccessToken (const std::string& userId);
     std::string newRefreshToken (const std::string& userId, const std::string& clientId);
-    std::optional<Reply> takeScripted (std::deque<Reply>& queue);
     std::optional<std::string> bearerUser (const Request& request, bool& refused) const;
 
     mutable std::mutex mutex;
@@ -300,6 +299,9 @@ public:
     using Reply = StandInServer::Reply;
     using Request = StandInServer::RecordedRequest;
 
+    /** Where addVersionsApi installs the service unless told otherwise (the production base address ends the same way). */
+    static constexpr auto defaultBasePath = "/brindlex-aws-api";
+
     /** The key the service expects unless set otherwise: 40 letters and digits. */
     static constexpr auto defaultApiKey = "StandInVersionsKey0123456789abcdefABCDEF";
 
@@ -318,8 +320,8 @@ private:
     std::deque<Reply> scripted;
 };
 
-/** Installs the versions API under basePath (the production base address ends in "brindlex-aws-api"). */
-void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath = "/brindlex-aws-api");
+/** Installs the versions API under basePath. */
+void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath = VersionsService::defaultBasePath);
 
 /** Every service there is (keep it up to date when a service is added above). */
 void addAllServices (StandInServer& server);

@@ -1,5 +1,9 @@
+#include <tests/support/LocalRunSettings.h>
+#include <tests/support/PropertiesFileContents.h>
 #include <tests/support/StandInServer.h>
 #include <tests/support/StandInServices.h>
+#include <tests/support/TemporaryEnvironment.h>
+#include <zq/settings/ServiceAddress.h>
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -113,7 +117,7 @@ struct Fetched
     std::string body;
 };
 
-Fetched fetch (const std::string& url, const juce::String& method = "GET", int redirectsToFollow = 5)
+Fetched fetch (const std::string& url, const juce::String& method = "GET", int redirectsToFollow = 5, const juce::String& postData = {})
 {
     Fetched fetched;
 
@@ -124,7 +128,12 @@ Fetched fetch (const std::string& url, const juce::String& method = "GET", int r
                        .withNumRedirectsToFollow (redirectsToFollow)
                        .withHttpRequestCmd (method);
 
-    auto stream = juce::URL (juce::String (url)).createInputStream (options);
+    auto address = juce::URL (juce::String (url));
+
+    if (postData.isNotEmpty())
+        address = address.withPOSTData (postData);
+
+    auto stream = address.createInputStream (options);
 
     if (stream == nullptr)
         return fetched;
@@ -481,5 +490,35 @@ TEST (StandInServer, RedirectsAreFollowedOnlyWhenTheClientAsks)
     EXPECT_EQ (followed.body, "zip bytes");
     ASSERT_TRUE (server.waitForRequestCount (2, 10000));
     EXPECT_EQ (server.getRequests()[1].path, "/files/1.2.0.zip");
+}
+
+// The settings written for a local run name addresses at which the stand-ins answer.
+TEST (StandInServices, SettingsPointedAtTheStandInsReachTheServices)
+{
+    TemporaryEnvironment environment;
+    StandInServer server;
+    addAllServices (server);
+
+    const auto settingsFile = environment.getConfigHome().getChildFile ("Dorvane.settings");
+    ASSERT_TRUE (pointSettingsAtStandIns (settingsFile, server.getBaseUrl()));
+    auto values = readPropertiesFile (settingsFile);
+    const auto address = [&values] (zq::Settings::ServiceAddress service) { return values[zq::Settings::getServiceAddressKey (service)]; };
+
+    struct Row
+    {
+        juce::String url;
+        juce::String method;
+        int status;
+    };
+
+    const Row rows[] = {
+        // Without its key the versions API refuses: it is there, at that address.
+        { address (zq::Settings::ServiceAddress::versionsApi) + "/versions/release", "GET", 403 },
+        { address (zq::Settings::ServiceAddress::amplitudeBatch), "POST", 200 },
+        { address (zq::Settings::ServiceAddress::ga4Collect), "POST", 200 },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (fetch (row.url.toStdString(), row.method, 5, row.method == "POST" ? "{}" : "").status, row.status) << row.url;
 }
 } // namespace dorvane::test

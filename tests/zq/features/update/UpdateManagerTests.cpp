@@ -104,7 +104,7 @@ protected:
 
         auto* file = settings.getUserSettings();
         file->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
-        file->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::versionsApi), juce::String (server.getBaseUrl()) + "/brindlex-aws-api");
+        file->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::versionsApi), juce::String (server.getBaseUrl()) + VersionsService::defaultBasePath);
         file->setValue ("VersionsApiKey", VersionsService::defaultApiKey);
         zq::Utils::Networking::configure (settings);
 
