@@ -68,10 +68,7 @@ DorvaneApplication::DorvaneApplication() = default;
 DorvaneApplication::~DorvaneApplication()
 {
     // 1-2. A download still in progress is cancelled (the download queue joins here).
-    if (currentDownload != nullptr)
-        currentDownload->cancel();
-
-    currentDownload.reset();
+    dropCurrentDownload();
 
     // 3. The views no longer follow the build list.
     appListeners.clear();
@@ -231,10 +228,7 @@ void DorvaneApplication::shutdown()
     zq::VQAPI::ApiClient::GetInstance()->removeLoginStateListener (this);
 
     // 5. The running download.
-    if (currentDownload != nullptr)
-        currentDownload->cancel();
-
-    currentDownload.reset();
+    dropCurrentDownload();
 
     // 6. The update manager lets go of the download manager.
     if (downloadManager != nullptr)
@@ -249,6 +243,14 @@ void DorvaneApplication::shutdown()
 
     // 8. The main window.
     mainWindow.reset();
+}
+
+void DorvaneApplication::dropCurrentDownload()
+{
+    if (currentDownload != nullptr)
+        currentDownload->cancel();
+
+    currentDownload.reset();
 }
 
 void DorvaneApplication::anotherInstanceStarted (const juce::String&)
@@ -269,8 +271,7 @@ void DorvaneApplication::systemRequestedQuit()
             return;
 
         // The download queue's cancellation joins here; the running download is cancelled.
-        currentDownload->cancel();
-        currentDownload.reset();
+        dropCurrentDownload();
     }
 
     quit();

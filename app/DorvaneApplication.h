@@ -178,6 +178,9 @@ public:
 
 private:
     void initialiseAnalytics();
+
+    /** Cancels the current download, if there is one, and lets go of it. */
+    void dropCurrentDownload();
     ClientId readStartProduct() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DorvaneApplication)
