@@ -1,5 +1,4 @@
 #include "AnalyticsTestSupport.h"
-#include "QueueFileCodec.h"
 
 #include <analytics/KPXAnalyticsController.h>
 #include <tests/support/TemporaryEnvironment.h>
@@ -8,30 +7,14 @@
 
 namespace
 {
-using dorvane::test::AnalyticsServices;
 using dorvane::test::AnalyticsSinks;
 using Sink = AnalyticsSinks::Sink;
 using Behaviour = AnalyticsSinks::Behaviour;
-namespace Codec = dorvane::test::QueueFileCodec;
 
-class AnalyticsLife : public ::testing::Test
+class AnalyticsLife : public dorvane::test::AnalyticsControllerTest
 {
 protected:
-    dorvane::test::TemporaryEnvironment environment;
-    AnalyticsServices services;
-
-    std::unique_ptr<KPXAnalyticsController> makeController()
-    {
-        return std::make_unique<KPXAnalyticsController> (dorvane::test::makeTestConfig(), "Dorvane", "Brindlex", services.makeEnvironment (environment.getConfigHome()));
-    }
-
-    juce::File queueFile() const { return environment.getConfigHome().getChildFile ("Brindlex/Dorvane/acc.dat"); }
-
-    juce::var savedEvents() const
-    {
-        const auto plain = Codec::decode (queueFile().loadFileAsString().toStdString(), dorvane::test::testQueueKey.toStdString());
-        return plain ? juce::JSON::parse (juce::String (*plain))["events"] : juce::var();
-    }
+    juce::var savedEvents() const { return decodeQueueFile()["events"]; }
 
     static juce::var parse (const std::string& body) { return juce::JSON::parse (juce::String::fromUTF8 (body.data(), static_cast<int> (body.size()))); }
 

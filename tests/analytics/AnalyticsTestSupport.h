@@ -1,9 +1,15 @@
 #pragma once
 
+#include "QueueFileCodec.h"
+
 #include <analytics/AnalyticsConfig.h>
 #include <analytics/AnalyticsEnvironment.h>
+#include <analytics/KPXAnalyticsController.h>
 #include <tests/support/StandInServices.h>
+#include <tests/support/TemporaryEnvironment.h>
 #include <zq/utils/networking/ReachabilityProbe.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -77,6 +83,31 @@ struct AnalyticsServices
         environment.connectionTimeoutMs = 1000;
         environment.isInternetAvailable = [p = probe] { return p->isAvailable (true); };
         return environment;
+    }
+};
+
+/** A controller's life in a private home, against the stand-in sinks: its queue file and what it holds. */
+class AnalyticsControllerTest : public ::testing::Test
+{
+protected:
+    TemporaryEnvironment environment;
+    AnalyticsServices services;
+    juce::File dataFolder = environment.getConfigHome();
+
+    std::unique_ptr<KPXAnalyticsController> makeController()
+    {
+        return std::make_unique<KPXAnalyticsController> (makeTestConfig(), "Dorvane", "Brindlex", services.makeEnvironment (dataFolder));
+    }
+
+    juce::File queueFile() const { return dataFolder.getChildFile ("Brindlex/Dorvane/acc.dat"); }
+
+    std::string readQueueFile() const { return queueFile().loadFileAsString().toStdString(); }
+
+    /** The queue file deciphered and read as JSON; void when it cannot be. */
+    juce::var decodeQueueFile() const
+    {
+        const auto plain = QueueFileCodec::decode (readQueueFile(), testQueueKey.toStdString());
+        return plain ? juce::JSON::parse (juce::String::fromUTF8 (plain->data(), static_cast<int> (plain->size()))) : juce::var();
     }
 };
 

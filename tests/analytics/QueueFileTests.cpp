@@ -8,31 +8,11 @@
 
 namespace
 {
-using dorvane::test::AnalyticsServices;
 using dorvane::test::AnalyticsSinks;
 namespace Codec = dorvane::test::QueueFileCodec;
 
-class AnalyticsQueueFile : public ::testing::Test
+class AnalyticsQueueFile : public dorvane::test::AnalyticsControllerTest
 {
-protected:
-    dorvane::test::TemporaryEnvironment environment;
-    AnalyticsServices services;
-    juce::File dataFolder = environment.getConfigHome();
-
-    std::unique_ptr<KPXAnalyticsController> makeController()
-    {
-        return std::make_unique<KPXAnalyticsController> (dorvane::test::makeTestConfig(), "Dorvane", "Brindlex", services.makeEnvironment (dataFolder));
-    }
-
-    juce::File queueFile() const { return dataFolder.getChildFile ("Brindlex/Dorvane/acc.dat"); }
-
-    std::string readQueueFile() const { return queueFile().loadFileAsString().toStdString(); }
-
-    juce::var decodeQueueFile() const
-    {
-        const auto plain = Codec::decode (readQueueFile(), dorvane::test::testQueueKey.toStdString());
-        return plain ? juce::JSON::parse (juce::String::fromUTF8 (plain->data(), static_cast<int> (plain->size()))) : juce::var();
-    }
 };
 
 TEST_F (AnalyticsQueueFile, AnOfflineEndWritesTheEventsInTheFileFormatAndTheNextStartReadsThem)
