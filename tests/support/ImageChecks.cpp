@@ -1,5 +1,7 @@
 #include "ImageChecks.h"
 
+#include <algorithm>
+
 namespace dorvane::test
 {
 bool sameImages (const juce::Image& a, const juce::Image& b)
@@ -23,5 +25,16 @@ bool isBlank (const juce::Image& image)
                 return false;
 
     return true;
+}
+
+int maximumAlpha (const juce::Image& image)
+{
+    int alpha = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            alpha = std::max (alpha, (int) image.getPixelAt (x, y).getAlpha());
+
+    return alpha;
 }
 } // namespace dorvane::test

@@ -9,4 +9,7 @@ namespace dorvane::test
 
 /** Whether every pixel of the image is fully transparent: nothing was drawn into it. */
 [[nodiscard]] bool isBlank (const juce::Image& image);
+
+/** The largest alpha of any pixel of the image. */
+[[nodiscard]] int maximumAlpha (const juce::Image& image);
 } // namespace dorvane::test

@@ -170,7 +170,7 @@ TEST_F (ButtonFixture, TheDisclosureNeverGetsAFaceAndDimsItsImageByState)
 
     for (const auto highlighted : { false, true })
         for (const auto down : { false, true })
-            EXPECT_EQ (maxAlpha (renderBackground (button, highlighted, down)), 0) << highlighted << down;
+            EXPECT_EQ (dorvane::test::maximumAlpha (renderBackground (button, highlighted, down)), 0) << highlighted << down;
 
     // 60 % opaque, fully opaque under the mouse, half opaque while pressed; the 10 pixel icon size.
     const std::pair<juce::Button::ButtonState, int> states[] = {
@@ -181,7 +181,7 @@ TEST_F (ButtonFixture, TheDisclosureNeverGetsAFaceAndDimsItsImageByState)
     {
         button.setState (state);
         const auto image = renderContent (button);
-        EXPECT_NEAR (maxAlpha (image), alpha, 1) << state;
+        EXPECT_NEAR (dorvane::test::maximumAlpha (image), alpha, 1) << state;
         EXPECT_TRUE (near (at (image, 12, 12).withAlpha ((juce::uint8) 255), 0xff00c000));
         EXPECT_EQ (opaqueBounds (image, alpha - 1), juce::Rectangle<int> (7, 7, 10, 10));
     }
@@ -237,9 +237,9 @@ TEST_F (ButtonFixture, ADisabledButtonDimsFaceTextAndImage)
         return renderContent (button);
     };
 
-    const auto enabledText = maxAlpha (render (true, "Wm", false));
+    const auto enabledText = dorvane::test::maximumAlpha (render (true, "Wm", false));
     ASSERT_GT (enabledText, 200);
-    EXPECT_NEAR (maxAlpha (render (false, "Wm", false)), enabledText * 0.6, 2.0);
+    EXPECT_NEAR (dorvane::test::maximumAlpha (render (false, "Wm", false)), enabledText * 0.6, 2.0);
 
     EXPECT_EQ (at (render (true, {}, true), 40, 12).getAlpha(), 255);
     EXPECT_NEAR (at (render (false, {}, true), 40, 12).getAlpha(), 102, 1); // opacity 0.4
@@ -439,7 +439,7 @@ TEST_F (ButtonFixture, AFixedIconIsCentredAndShrinksToTheInsetArea)
     EXPECT_EQ (opaqueBounds (renderContent (button), 255), juce::Rectangle<int> (4, 4, 12, 12));
 
     button.showImage = false;
-    EXPECT_EQ (maxAlpha (renderContent (button)), 0);
+    EXPECT_EQ (dorvane::test::maximumAlpha (renderContent (button)), 0);
 }
 
 TEST_F (ButtonFixture, WindowButtonsHaveSquareCornersAndAPaddingOfTheSmallerSide)
@@ -494,7 +494,7 @@ TEST_F (ButtonFixture, AStyledButtonIsDrawnByTheStyledPainter)
     button.setColour (faceId, juce::Colour (faceArgb));
     button.setStyleKind (dorvane::test::styledButtonKind);
 
-    EXPECT_EQ (maxAlpha (renderBackground (button, true, true)), 0);
+    EXPECT_EQ (dorvane::test::maximumAlpha (renderBackground (button, true, true)), 0);
 
     auto image = renderContent (button);
     EXPECT_TRUE (near (at (image, 30, 2), dorvane::test::styledBodyArgb));

@@ -85,18 +85,6 @@ struct ButtonFixture : ::testing::Test
 
     static juce::Colour at (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y); }
 
-    /** The largest alpha in the image. */
-    static int maxAlpha (const juce::Image& image)
-    {
-        int result = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                result = juce::jmax (result, (int) image.getPixelAt (x, y).getAlpha());
-
-        return result;
-    }
-
     /** The smallest rectangle holding every pixel whose alpha is at least the threshold. */
     static juce::Rectangle<int> opaqueBounds (const juce::Image& image, int threshold = 128)
     {

@@ -220,7 +220,7 @@ TEST_F (ButtonFixture, PresetIconsAreBlackGlyphsOnTheirGrounds)
         EXPECT_EQ (drawable->getDrawableBounds(), ground);
 
         const auto image = renderDrawable (*drawable);
-        EXPECT_GT (maxAlpha (image), 0);
+        EXPECT_GT (dorvane::test::maximumAlpha (image), 0);
 
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)

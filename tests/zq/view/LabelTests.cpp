@@ -82,17 +82,6 @@ struct LabelFixture : ::testing::Test
         return false;
     }
 
-    static int maximumAlpha (const juce::Image& image)
-    {
-        int alpha = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                alpha = std::max (alpha, (int) image.getPixelAt (x, y).getAlpha());
-
-        return alpha;
-    }
-
     std::unique_ptr<KPX::Presentation::KPXLookAndFeel> lookAndFeel;
 };
 
@@ -312,7 +301,7 @@ TEST_F (LabelFixture, DisabledLabelsDrawTheirTextAtHalfAlpha)
         parent.setEnabled (row.parentEnabled);
 
         const auto image = render (label);
-        EXPECT_EQ (maximumAlpha (image), row.alpha);
+        EXPECT_EQ (dorvane::test::maximumAlpha (image), row.alpha);
         EXPECT_TRUE (contains (image, juce::Colours::black.withAlpha ((juce::uint8) row.alpha).getARGB()));
     }
 }
@@ -416,7 +405,7 @@ TEST_F (LabelFixture, LabelsWithAStyleKindAreDrawnStyled)
 
         const auto image = render (label);
         EXPECT_TRUE (dorvane::test::sameImages (image, reference));
-        EXPECT_EQ (maximumAlpha (image) == 0, kind == 1);
+        EXPECT_EQ (dorvane::test::maximumAlpha (image) == 0, kind == 1);
     }
 }
 
