@@ -436,12 +436,11 @@ void DorvaneApplication::setClientId (ClientId id)
     }
 }
 
-void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title,
-                                           const juce::String& message, const juce::String& first, const juce::String& second,
-                                           const juce::String& third)
+void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title, const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third)
 {
     zq::Features::ButtonBar::Config config;
-    config.buttons = third.isNotEmpty() ? 13u : second.isNotEmpty() ? 5u : 1u;
+    config.buttons = third.isNotEmpty() ? 13u : second.isNotEmpty() ? 5u
+                                                                    : 1u;
     config.noCancelButton = true;
 
     auto view = std::make_shared<zq::Features::ViewWithButtonBar> (config, std::make_unique<zq::Features::ZDNDialog::DialogContentView> (message),

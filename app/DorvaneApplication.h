@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,12 +35,23 @@ class DorvaneApplication : public juce::JUCEApplication, public zq::VQAPI::ApiCl
 {
 public:
     using ClientId = zq::Features::UpdateManager::ClientId;
+    using BuildInfo = zq::Features::UpdateManager::BuildInfo;
+
+    /** A download waiting behind the running one. */
+    struct QueuedDownload
+    {
+        BuildInfo build;
+        juce::File target;
+    };
 
     /** The views that follow the build list (the main component is one). */
     class AppListener
     {
     public:
         virtual ~AppListener() = default;
+
+        /** The product's filtered build list, sent synchronously by updateModel. */
+        virtual void onModelUpdated (const ClientId& product, const std::vector<zq::Features::UpdateManager::BuildInfo>& builds) = 0;
 
         /** Every 5000 ms: the rows recompute their status and buttons. */
         virtual void onPeriodicRefresh() = 0;
@@ -71,24 +83,25 @@ public:
     void timerCallback (int timerId) override;
 
     //==============================================================================
-    // The web-API client's login-state callbacks (message thread). The sign-in state handling
-    // fills them in; until then a change of the sign-in state changes nothing here.
-    void OnSignInRequired (int) override {}
-    void OnSignedIn (const std::string&, const std::string&) override {}
-    void OnRefreshTokenReceived (const std::string&) override {}
-    void OnAccessTokenRefreshed (const std::string&) override {}
-    void OnSignedOut() override {}
-    void OnAuthCompletionStatus (int, int) override {}
+    // The web-API client's login-state callbacks, on the message thread
+    // (DorvaneApplicationSignIn.cpp).
+    void OnSignInRequired (int requestId) override;
+    void OnSignedIn (const std::string& userName, const std::string& userId) override;
+    void OnRefreshTokenReceived (const std::string& refreshToken) override;
+    void OnAccessTokenRefreshed (const std::string& accessToken) override;
+    void OnSignedOut() override;
+    void OnAuthCompletionStatus (int status, int requestId) override;
 
     //==============================================================================
     // The update manager's callbacks: acceptUpdateItem on its check thread, the others on the
-    // message thread. The update-check sequence and the expiry policy fill them in; until then
-    // every item is accepted, the build counts as current and results change nothing here.
-    bool acceptUpdateItem (zq::Features::UpdateManager::DownloadableItemData&, bool) override { return true; }
-    bool isBuildExpired (int) override { return checkBuildExpired(); }
-    bool checkBuildExpired() override { return false; }
-    void latestBuildFound (const zq::Features::UpdateManager::BuildInfo&, bool, bool) override {}
-    void updateCheckCompleted (ClientId, const std::vector<zq::Features::UpdateManager::BuildInfo>&) override {}
+    // message thread. updateCheckCompleted belongs to the update-check sequence
+    // (DorvaneApplicationUpdateChecks.cpp); the rest to the self-update and expiry handling
+    // (DorvaneApplicationDownloads.cpp).
+    bool acceptUpdateItem (zq::Features::UpdateManager::DownloadableItemData& item, bool interactive) override;
+    bool isBuildExpired (int gracePeriodDays) override;
+    bool checkBuildExpired() override;
+    void latestBuildFound (const BuildInfo& build, bool updateAvailable, bool interactive) override;
+    void updateCheckCompleted (ClientId product, const std::vector<BuildInfo>& builds) override;
 
     //==============================================================================
     /** The running application, or null when there is none or it is of another class. */
@@ -132,6 +145,78 @@ public:
     void setClientId (ClientId id);
 
     //==============================================================================
+    // The update-check sequence, the build filters and the internet and sign-in gates
+    // (DorvaneApplicationUpdateChecks.cpp).
+
+    /** Asks for an update-check sequence; any thread. A forced check shows the busy overlay. */
+    void requestUpdateChecks (bool force);
+
+    /** Empties the build model and asks for a forced sequence (the title's "Check for Updates"). */
+    void checkForUpdates();
+
+    /** Sends the product's filtered build list to the views once the model is ready. */
+    void updateModel (const ClientId& product);
+
+    /** The internet gate: false (and the offline handling started) when the probe fails. */
+    bool doInternetCheck();
+
+    /** The sign-in gate; any thread. */
+    bool checkSignInState();
+
+    void setShowAddOns (bool show);
+    void setShowEarlyAccess (bool show, bool update);
+    void setShowRollbacks (bool show, bool update);
+    void setShowBeta (bool show);
+
+    /** The newest version of the product in the model; empty when there is none. */
+    juce::String getLatestVersion (ClientId product) const;
+
+    /** The installed version of the product with that catalog key; empty when unknown. */
+    std::string getInstalledVersion (const std::string& productKey) const;
+
+    /** Whether the current product has beta, early-access or older builds in the model. */
+    bool hasBetaBuilds() const;
+    bool hasEarlyAccessBuilds() const;
+    bool hasRollbackBuilds() const;
+
+    //==============================================================================
+    // Sign-in state (DorvaneApplicationSignIn.cpp).
+
+    /** Starts the sign-in, as the sign-in dialog's and the sidebar's buttons do. */
+    void requestSignIn();
+
+    /** Signs the user out and shows the signed-out state. */
+    void signOut();
+
+    //==============================================================================
+    // Downloads, installer runs, self-update, the profile picture and release notes
+    // (DorvaneApplicationDownloads.cpp).
+
+    /** Starts the download of the build's installer into the target. */
+    void downloadInstaller (const BuildInfo& build, const juce::File& target);
+
+    /** Starts the download when none runs, else queues it; the entry queued last starts first. */
+    void queueDownload (BuildInfo build, juce::File target);
+
+    /** True when a queued entry has the same target (full path, letter case ignored). */
+    bool isDownloadQueued (const juce::File& target) const;
+
+    /** Cancels the running download. */
+    void cancelDownload();
+
+    /** Runs the installer and starts watching the product's installed version. */
+    void installBuild (const juce::File& installer, VersionStatus status, const BuildInfo& build);
+
+    /** Starts the installer; true when its process runs. */
+    bool runInstaller (const juce::File& installer, ClientId product);
+
+    /** The folder installers are downloaded to. */
+    static juce::File getDownloadsFolder();
+
+    /** Opens the build's release notes in the browser. */
+    void showReleaseNotes (const BuildInfo& build);
+
+    //==============================================================================
     /**
         Asks a question in an asynchronous modal dialog over the component: the message above one,
         two or three buttons with the captions given (the second and third only when not empty).
@@ -169,7 +254,11 @@ public:
     bool buildExpired = false;
     bool selfUpdatePromptShown = false;
     std::unique_ptr<zq::Features::Download::DownloadManager> downloadManager;
+    std::deque<QueuedDownload> downloadQueue;
     std::shared_ptr<zq::Features::Download::DownloadOperation> currentDownload;
+    BuildInfo currentDownloadBuild;
+    BuildInfo selfUpdateBuild;
+    juce::File selfUpdateInstallerFile;
     std::vector<ClientId> productTabCandidates;
     AnalyticsConfig analyticsConfig;
 
@@ -177,6 +266,13 @@ public:
     std::unique_ptr<KPXAnalyticsController> analytics;
 
 private:
+    //==============================================================================
+    // Private steps of the update-check sequence and the sign-in state handling.
+
+    //==============================================================================
+    // Private steps of downloads, installs, self-update, the picture and release notes.
+
+    //==============================================================================
     void initialiseAnalytics();
 
     /** Cancels the current download, if there is one, and lets go of it. */

@@ -26,3 +26,35 @@ void MainComponent::resized()
 void MainComponent::onPeriodicRefresh()
 {
 }
+
+void MainComponent::onModelUpdated (const ClientId&, const std::vector<BuildInfo>&)
+{
+}
+
+void MainComponent::setLoginStatus (bool, bool, bool)
+{
+}
+
+void MainComponent::setInternetStatus (bool)
+{
+}
+
+void MainComponent::showActivitySpinner (bool, const juce::String&)
+{
+}
+
+void MainComponent::showSignInDialog (bool)
+{
+}
+
+void MainComponent::updateDownloadProgress (const BuildInfo&, int, float, bool)
+{
+}
+
+void MainComponent::setProfileImage (const juce::Image&)
+{
+}
+
+void MainComponent::setClientTabs (const std::vector<int>&)
+{
+}

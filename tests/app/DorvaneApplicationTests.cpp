@@ -210,7 +210,9 @@ namespace
 class CountingListener : public DorvaneApplication::AppListener
 {
 public:
+    void onModelUpdated (const DorvaneApplication::ClientId&, const std::vector<DorvaneApplication::BuildInfo>&) override { ++updates; }
     void onPeriodicRefresh() override { ++refreshes; }
+    int updates = 0;
     int refreshes = 0;
 };
 } // namespace
