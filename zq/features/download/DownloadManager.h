@@ -161,7 +161,11 @@ private:
     bool tryDownloadToFile (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders);
     bool tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& body, int& httpStatus, juce::StringPairArray& responseHeaders);
     std::unique_ptr<Response> openResponse (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders);
-    BodyRead readBody (DownloadJob& job, const Response& response, juce::OutputStream& output, long long limit);
+    BodyRead readBody (DownloadJob& job,
+                       const Response& response,
+                       juce::OutputStream& output,
+                       long long limit,
+                       const std::function<void (long long written)>& afterWrite);
     void updateProgress (DownloadJob& job, long long downloaded, long long total, bool force, unsigned int& lastReportTime, long long& lastReportedBytes);
     void removeStaleTemporaryFilesOnce (const juce::File& folder);
 

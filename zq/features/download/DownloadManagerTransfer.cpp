@@ -64,6 +64,49 @@ void syncFolder (const juce::File& folder)
     }
 }
 
+/**
+    Starts the write-back of a file while it is written, so that the sync before its move into
+    place finds little left to write: each window of 8 MiB goes to the disk once it is full, and
+    the window before it is waited for, so no more than two windows wait in the page cache.
+*/
+class WriteBack
+{
+public:
+    explicit WriteBack (const juce::File& file) :
+        fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC))
+    {}
+
+    ~WriteBack()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    void written (long long total)
+    {
+        if (fd < 0)
+            return;
+
+        while (total - windowStart >= window)
+        {
+            ::sync_file_range (fd, windowStart, window, SYNC_FILE_RANGE_WRITE);
+
+            if (windowStart >= window)
+                ::sync_file_range (fd, windowStart - window, window, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+
+            windowStart += window;
+        }
+    }
+
+    WriteBack (const WriteBack&) = delete;
+    WriteBack& operator= (const WriteBack&) = delete;
+
+private:
+    static constexpr long long window = 8LL * 1024 * 1024;
+    const int fd;
+    long long windowStart = 0;
+};
+
 /** Renames the file over the target in one step: the target is replaced, never first removed. */
 bool replaceByRename (const juce::File& source, const juce::File& target)
 {
@@ -192,7 +235,11 @@ void DownloadManager::removeStaleTemporaryFilesOnce (const juce::File& folder)
         TemporaryDownloadFiles::removeStaleFiles (folder);
 }
 
-DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Response& response, juce::OutputStream& output, long long limit)
+DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job,
+                                                     const Response& response,
+                                                     juce::OutputStream& output,
+                                                     long long limit,
+                                                     const std::function<void (long long written)>& afterWrite)
 {
     auto& operation = *job.operation;
     auto& stream = *response.stream;
@@ -251,6 +298,10 @@ DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Res
             }
 
             read.received += n;
+
+            if (afterWrite)
+                afterWrite (read.received);
+
             const auto ended = stream.isExhausted();
 
             // With an announced length only exactly that many bytes make the body whole: a
@@ -313,7 +364,8 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
         return false;
     }
 
-    auto body = readBody (job, *response, *output, missingLength);
+    WriteBack writeBack (tempFile);
+    auto body = readBody (job, *response, *output, missingLength, [&writeBack] (long long written) { writeBack.written (written); });
 
     if (body.interrupted)
     {
@@ -405,7 +457,7 @@ bool DownloadManager::tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& 
     // Writes straight into the body block; released before the block is decoded.
     auto output = std::make_unique<juce::MemoryOutputStream> (body, false);
 
-    auto read = readBody (job, *response, *output, job.memoryLimit);
+    auto read = readBody (job, *response, *output, job.memoryLimit, {});
 
     if (read.interrupted)
         return false;
