@@ -4,7 +4,8 @@
 // ones (DORVANE_BENCH_SIX_MIB each, 256 by default) in a temporary folder, serves them with
 // nginx on a loopback port (started and stopped here; skipped with a message when nginx is not
 // installed) and with the in-process stand-in server, and prints for each: MB/s of the manager,
-// of `curl -o`, their ratio, the manager's CPU time per GiB and its peak memory growth.
+// of `curl -o` and of `curl -o` followed by `sync --data`, the ratios, the manager's CPU time per GiB
+// and its peak memory growth.
 // Everything it starts is stopped and everything it writes is deleted before it returns.
 
 #include <tests/support/StandInServer.h>

@@ -157,6 +157,38 @@ TEST_F (HostileHostTest, WellFormedBodiesArriveWhateverTheHeaderOrder)
     }
 }
 
+TEST_F (HostileHostTest, ALargeBodyReadInSmallPiecesArrivesWhole)
+{
+    // The host sends far faster than the reader takes: the stream holds back what does not fit
+    // its buffer and hands every byte over in order.
+    const auto body = makeBytes (12 * 1024 * 1024 + 4321);
+    hostile.on ("/length", HostileHttpServer::makeAnswer ("HTTP/1.1 200 OK", { "Content-Length: " + std::to_string (body.size()) }, body));
+    hostile.on ("/chunked", chunkedHead + HostileHttpServer::chunked (body, 300000));
+
+    manager->setChunkSize (4000);
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto* path : { "/length", "/chunked" })
+    {
+        SCOPED_TRACE (path);
+        const auto target = folder.getChildFile ("large.bin");
+        const auto result = downloadFile (path, target);
+        EXPECT_EQ (result.status, DownloadStatus::Succeeded);
+        EXPECT_TRUE (readFile (target) == body);
+
+        // Skipping forward takes the same way through the stream's buffer.
+        juce::WebInputStream stream (hostileUrl (path), false);
+        ASSERT_TRUE (stream.connect (nullptr));
+        std::string piece (1000, '\0');
+        ASSERT_EQ (stream.read (piece.data(), 1000), 1000);
+        EXPECT_TRUE (piece == body.substr (0, 1000));
+        ASSERT_TRUE (stream.setPosition (5 * 1024 * 1024 + 17));
+        ASSERT_EQ (stream.read (piece.data(), 1000), 1000);
+        EXPECT_TRUE (piece == body.substr (5 * 1024 * 1024 + 17, 1000));
+        EXPECT_EQ (stream.getPosition(), 5 * 1024 * 1024 + 1017);
+    }
+}
+
 TEST_F (HostileHostTest, EveryHeaderOfAnAnswerIsRead)
 {
     const auto encoded = gzipOf (std::string (5000, 'a'));
