@@ -66,8 +66,8 @@ void syncFolder (const juce::File& folder)
 
 /**
     Starts the write-back of a file while it is written, so that the sync before its move into
-    place finds little left to write: each window of 8 MiB goes to the disk once it is full, and
-    the window before it is waited for, so no more than two windows wait in the page cache.
+    place finds little left to write: each window of 8 MiB is handed to the disk once it is full,
+    without waiting for it (the reading goes on at the network's pace).
 */
 class WriteBack
 {
@@ -90,9 +90,6 @@ public:
         while (total - windowStart >= window)
         {
             ::sync_file_range (fd, windowStart, window, SYNC_FILE_RANGE_WRITE);
-
-            if (windowStart >= window)
-                ::sync_file_range (fd, windowStart - window, window, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
 
             windowStart += window;
         }
