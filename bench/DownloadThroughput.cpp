@@ -4,7 +4,8 @@
 // ones (DORVANE_BENCH_SIX_MIB each, 256 by default) in a temporary folder, serves them with
 // nginx on a loopback port (started and stopped here; skipped with a message when nginx is not
 // installed) and with the in-process stand-in server, and prints for each: MB/s of the manager,
-// of `curl -o`, their ratio, the manager's CPU time per GiB and its peak memory growth.
+// of `curl -o` and of `curl -o` followed by `sync --data`, the ratios, the manager's CPU time per GiB
+// and its peak memory growth.
 // Everything it starts is stopped and everything it writes is deleted before it returns.
 
 #include <tests/support/StandInServer.h>
@@ -359,26 +360,42 @@ void runAgainst (const char* serverName, const std::string& baseUrl, const juce:
                      rateOf (managerLarge, largeBytes) / std::max (1.0, rateOf (curlSyncLarge, largeBytes)));
     }
 
-    Figures managerSix, curlSix;
+    // Rounds alternate between the manager and curl, so that neither always meets a disk still
+    // writing back the other's files.
+    Figures managerSix, curlSix, curlSyncSix;
+
     {
         download::DownloadManager manager;
-        managerSix = downloadWithManager (manager, six, sixTargets);
-        clearTargets (sixTargets);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto m = downloadWithManager (manager, six, sixTargets);
+            managerSix = round == 0 ? m : best (managerSix, m);
+            clearTargets (sixTargets);
+
+            if (curl.existsAsFile())
+            {
+                const auto c = downloadWithCurl (curl, six, sixTargets, false);
+                curlSix = round == 0 ? c : best (curlSix, c);
+                clearTargets (sixTargets);
+
+                const auto s = downloadWithCurl (curl, six, sixTargets, true);
+                curlSyncSix = round == 0 ? s : best (curlSyncSix, s);
+                clearTargets (sixTargets);
+            }
+        }
     }
 
-    if (curl.existsAsFile())
-    {
-        curlSix = downloadWithCurl (curl, six, sixTargets, false);
-        clearTargets (sixTargets);
-    }
-
-    std::printf (" six files of %.0f MiB at once:\n", static_cast<double> (sixBytes) / mebibyte);
+    std::printf (" six files of %.0f MiB at once (best of 2):\n", static_cast<double> (sixBytes) / mebibyte);
     printRow ("download manager (6 workers)", managerSix, 6 * sixBytes, memoryIsMeaningful);
 
     if (curl.existsAsFile())
     {
         printRow ("six curl -o processes", curlSix, 6 * sixBytes, false);
-        std::printf ("  ratio manager / curl: %.2f\n", rateOf (managerSix, 6 * sixBytes) / std::max (1.0, rateOf (curlSix, 6 * sixBytes)));
+        printRow ("six curl -o, then sync --data", curlSyncSix, 6 * sixBytes, false);
+        std::printf ("  ratio manager / curl: %.2f   manager / (curl + sync): %.2f\n",
+                     rateOf (managerSix, 6 * sixBytes) / std::max (1.0, rateOf (curlSix, 6 * sixBytes)),
+                     rateOf (managerSix, 6 * sixBytes) / std::max (1.0, rateOf (curlSyncSix, 6 * sixBytes)));
     }
 }
 

@@ -55,7 +55,8 @@ std::shared_ptr<DownloadOperation> DownloadManager::downloadToMemory (const juce
                                                                       CompletionCallback onComplete,
                                                                       ProgressCallback onProgress,
                                                                       int attempts,
-                                                                      DownloadDescriptor descriptor)
+                                                                      DownloadDescriptor descriptor,
+                                                                      long long maxBytes)
 {
     auto operation = std::make_shared<DownloadOperation> (++lastJobId);
 
@@ -73,6 +74,7 @@ std::shared_ptr<DownloadOperation> DownloadManager::downloadToMemory (const juce
     job->onProgress = std::move (onProgress);
     job->maxAttempts = std::max (1, attempts);
     job->descriptor = std::move (descriptor);
+    job->memoryLimit = std::max (0LL, maxBytes);
 
     return enqueue (std::move (job));
 }

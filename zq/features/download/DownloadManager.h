@@ -54,13 +54,15 @@ public:
 
     /**
         Collects the body of the address in memory (decoded when the server sent it gzip-encoded);
-        the result's data holds it. Never returns null.
+        the result's data holds it. A body that holds more than maxBytes, as received or once
+        decoded, fails the job (tooLargeMessage) as soon as it is seen to. Never returns null.
     */
     std::shared_ptr<DownloadOperation> downloadToMemory (const juce::URL& url,
                                                          CompletionCallback onComplete,
                                                          ProgressCallback onProgress,
                                                          int attempts,
-                                                         DownloadDescriptor descriptor);
+                                                         DownloadDescriptor descriptor,
+                                                         long long maxBytes = defaultMemoryLimitBytes);
 
     /** A batch whose jobs run at most maxConcurrent (at least 1) at a time. */
     [[nodiscard]] std::shared_ptr<DownloadBatch> createBatch (juce::String name, int maxConcurrent, DownloadPriority priority);
@@ -98,6 +100,12 @@ public:
     /** The text of a job whose body could not be written completely (a full disk, for one). */
     static constexpr const char* writeFailedMessage = "Download failed (the file could not be written)";
 
+    /** The text of a memory job whose body would hold more than its limit. */
+    static constexpr const char* tooLargeMessage = "Download failed (the body is larger than allowed)";
+
+    /** The most a memory job holds unless its caller says otherwise: 32 MiB. */
+    static constexpr long long defaultMemoryLimitBytes = 32LL * 1024 * 1024;
+
     /** Largest read. */
     static constexpr int maxChunkSize = 128000;
 
@@ -121,6 +129,9 @@ private:
         DownloadPriority priority = DownloadPriority::Normal;
         std::shared_ptr<DownloadBatchState> batchState;
         DownloadDescriptor descriptor;
+
+        /** The most bytes a memory job's body may hold, received or decoded. */
+        long long memoryLimit = defaultMemoryLimitBytes;
 
         /** Set by an attempt that failed for a reason of its own (not the HTTP status). */
         juce::String failureMessage;
@@ -150,7 +161,11 @@ private:
     bool tryDownloadToFile (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders);
     bool tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& body, int& httpStatus, juce::StringPairArray& responseHeaders);
     std::unique_ptr<Response> openResponse (DownloadJob& job, int& httpStatus, juce::StringPairArray& responseHeaders);
-    BodyRead readBody (DownloadJob& job, const Response& response, juce::OutputStream& output);
+    BodyRead readBody (DownloadJob& job,
+                       const Response& response,
+                       juce::OutputStream& output,
+                       long long limit,
+                       const std::function<void (long long written)>& afterWrite);
     void updateProgress (DownloadJob& job, long long downloaded, long long total, bool force, unsigned int& lastReportTime, long long& lastReportedBytes);
     void removeStaleTemporaryFilesOnce (const juce::File& folder);
 

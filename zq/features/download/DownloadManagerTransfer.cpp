@@ -27,6 +27,7 @@ struct DownloadManager::BodyRead
     bool complete = false; ///< the whole body arrived with status 200
     bool writeFailed = false; ///< the output refused bytes
     bool interrupted = false; ///< cancelled or stopping while reading; nothing reported
+    bool tooLarge = false; ///< the body would hold more than its limit
     unsigned int lastReportTime = 0;
     long long lastReportedBytes = 0;
 };
@@ -63,10 +64,97 @@ void syncFolder (const juce::File& folder)
     }
 }
 
+/**
+    Starts the write-back of a file while it is written, so that the sync before its move into
+    place finds little left to write: each window of 8 MiB is handed to the disk once it is full,
+    without waiting for it (the reading goes on at the network's pace).
+*/
+class WriteBack
+{
+public:
+    explicit WriteBack (const juce::File& file) :
+        fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC))
+    {}
+
+    ~WriteBack()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    void written (long long total)
+    {
+        if (fd < 0)
+            return;
+
+        while (total - windowStart >= window)
+        {
+            ::sync_file_range (fd, windowStart, window, SYNC_FILE_RANGE_WRITE);
+
+            windowStart += window;
+        }
+    }
+
+    WriteBack (const WriteBack&) = delete;
+    WriteBack& operator= (const WriteBack&) = delete;
+
+private:
+    static constexpr long long window = 8LL * 1024 * 1024;
+    const int fd;
+    long long windowStart = 0;
+};
+
 /** Renames the file over the target in one step: the target is replaced, never first removed. */
 bool replaceByRename (const juce::File& source, const juce::File& target)
 {
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+/**
+    True when the answer announces its length more than once with different values ("10, 20",
+    or two Content-Length lines, which the framework joins with a comma): which of them frames
+    the body is anyone's guess, so the answer is not used.
+*/
+bool hasConflictingLengths (const juce::StringPairArray& headers)
+{
+    const auto announced = headers["Content-Length"];
+
+    if (! announced.containsChar (','))
+        return false;
+
+    auto values = juce::StringArray::fromTokens (announced, ",", {});
+    values.trim();
+
+    for (const auto& value : values)
+        if (value != values[0] || value.isEmpty() || ! value.containsOnly ("0123456789"))
+            return true;
+
+    return false;
+}
+
+/**
+    Decodes a gzip body into the block, failing when the decoded bytes would exceed the limit.
+    A decoder that stops early leaves what it decoded.
+*/
+bool inflateWithin (const juce::MemoryBlock& encoded, juce::MemoryBlock& decoded, long long limit)
+{
+    juce::MemoryInputStream source (encoded, false);
+    juce::GZIPDecompressorInputStream decoder (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    juce::MemoryOutputStream out (decoded, false);
+    juce::HeapBlock<char> piece (10240);
+
+    for (;;)
+    {
+        const auto n = decoder.read (piece.get(), 10240);
+
+        if (n <= 0)
+            return true;
+
+        if (static_cast<long long> (out.getDataSize()) + n > limit)
+            return false;
+
+        out.write (piece.get(), static_cast<size_t> (n));
+    }
 }
 
 constexpr auto missingLength = std::numeric_limits<long long>::max();
@@ -124,6 +212,9 @@ std::unique_ptr<DownloadManager::Response> DownloadManager::openResponse (Downlo
             continue;
         }
 
+        if (hasConflictingLengths (responseHeaders))
+            return nullptr;
+
         auto response = std::make_unique<Response>();
         response->stream = std::move (stream);
         response->status = status;
@@ -141,7 +232,11 @@ void DownloadManager::removeStaleTemporaryFilesOnce (const juce::File& folder)
         TemporaryDownloadFiles::removeStaleFiles (folder);
 }
 
-DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Response& response, juce::OutputStream& output)
+DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job,
+                                                     const Response& response,
+                                                     juce::OutputStream& output,
+                                                     long long limit,
+                                                     const std::function<void (long long written)>& afterWrite)
 {
     auto& operation = *job.operation;
     auto& stream = *response.stream;
@@ -152,6 +247,12 @@ DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Res
     const auto announced = stream.getTotalLength();
     const auto lengthKnown = announced >= 0;
     read.length = lengthKnown ? static_cast<long long> (announced) : missingLength;
+
+    if (lengthKnown && read.length > limit)
+    {
+        read.tooLarge = true;
+        return read;
+    }
 
     if (stream.isExhausted())
         return read;
@@ -179,6 +280,13 @@ DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Res
 
         if (n > 0)
         {
+            if (read.received + n > limit)
+            {
+                read.complete = false;
+                read.tooLarge = true;
+                break;
+            }
+
             if (! output.write (buffer.get(), static_cast<size_t> (n)))
             {
                 read.complete = false;
@@ -187,11 +295,17 @@ DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Res
             }
 
             read.received += n;
+
+            if (afterWrite)
+                afterWrite (read.received);
+
             const auto ended = stream.isExhausted();
 
             // With an announced length only exactly that many bytes make the body whole: a
-            // connection that closes early also "ends" the stream.
-            read.complete = (lengthKnown ? read.received == read.length : ended) && response.status == 200;
+            // connection that closes early also "ends" the stream. Without one, only a transfer
+            // that the transport finished cleanly does: a dropped connection or a broken chunk
+            // ends the stream too, but as an error.
+            read.complete = (lengthKnown ? read.received == read.length : ended && ! stream.isError()) && response.status == 200;
             operation.setProgress (lengthKnown && read.length > 0 ? static_cast<float> (static_cast<double> (read.received) / static_cast<double> (read.length))
                                                                   : 0.0f);
             updateProgress (job, read.received, read.length, false, read.lastReportTime, read.lastReportedBytes);
@@ -201,7 +315,7 @@ DownloadManager::BodyRead DownloadManager::readBody (DownloadJob& job, const Res
         }
         else if (n == 0 && stream.isExhausted() && ! lengthKnown)
         {
-            read.complete = response.status == 200;
+            read.complete = response.status == 200 && ! stream.isError();
             break;
         }
         else
@@ -247,7 +361,8 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
         return false;
     }
 
-    auto body = readBody (job, *response, *output);
+    WriteBack writeBack (tempFile);
+    auto body = readBody (job, *response, *output, missingLength, [&writeBack] (long long written) { writeBack.written (written); });
 
     if (body.interrupted)
     {
@@ -339,12 +454,18 @@ bool DownloadManager::tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& 
     // Writes straight into the body block; released before the block is decoded.
     auto output = std::make_unique<juce::MemoryOutputStream> (body, false);
 
-    auto read = readBody (job, *response, *output);
+    auto read = readBody (job, *response, *output, job.memoryLimit, {});
 
     if (read.interrupted)
         return false;
 
     output.reset();
+
+    if (read.tooLarge)
+    {
+        body.reset();
+        job.failureMessage = tooLargeMessage;
+    }
 
     if (operation.isCancelled() || stopping.load())
         return false;
@@ -357,9 +478,12 @@ bool DownloadManager::tryDownloadToMemory (DownloadJob& job, juce::MemoryBlock& 
         const juce::MemoryBlock encoded (std::move (body));
         body.reset();
 
-        juce::MemoryInputStream source (encoded, false);
-        juce::GZIPDecompressorInputStream decoder (&source, false, juce::GZIPDecompressorInputStream::gzipFormat);
-        decoder.readIntoMemoryBlock (body);
+        if (! inflateWithin (encoded, body, job.memoryLimit))
+        {
+            body.reset();
+            job.failureMessage = tooLargeMessage;
+            return false;
+        }
     }
 
     return complete;

@@ -1,3 +1,4 @@
+#include <tests/support/HostileHttpServer.h>
 #include <tests/support/StandInServer.h>
 #include <tests/support/StandInServices.h>
 #include <zq/utils/networking/ReachabilityProbe.h>
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -74,6 +77,46 @@ INSTANTIATE_TEST_SUITE_P (Statuses,
                                            ProbeAnswerCase { Reply::empty (404), false, "NotFound" },
                                            ProbeAnswerCase { Reply::empty (503), false, "Unavailable" }),
                           [] (const testing::TestParamInfo<ProbeAnswerCase>& paramInfo) { return std::string (paramInfo.param.name); });
+
+TEST (ReachabilityProbe, AHeadAnswerThatAnnouncesABodyEndsWithItsHead)
+{
+    // A server that announces a body for HEAD and then stays silent with the connection open:
+    // the answer is complete with its head, and the framework's transfer ends without an error.
+    using dorvane::test::HostileHttpServer;
+    HostileHttpServer server;
+    server.on ("/", "HTTP/1.1 200 OK\r\nContent-Length: 1048576\r\nContent-Type: text/html\r\n\r\n", HostileHttpServer::AfterAnswer::stayOpen);
+    server.on ("/gone", "HTTP/1.1 404 Not Found\r\nContent-Length: 5000\r\n\r\n", HostileHttpServer::AfterAnswer::stayOpen);
+
+    struct Case
+    {
+        const char* path;
+        bool expected;
+        int status;
+    };
+
+    for (const auto& c : { Case { "/", true, 200 }, Case { "/gone", false, 404 } })
+    {
+        SCOPED_TRACE (c.path);
+        const auto address = juce::URL (juce::String (server.getBaseUrl() + c.path));
+        ReachabilityProbe probe (address);
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ (probe.isAvailable (true), c.expected);
+        const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ (probe.getLastStatusCode(), c.status);
+        std::printf ("probe of %s: %.1f ms\n", c.path, elapsed);
+
+        juce::WebInputStream stream (address, false);
+        stream.withCustomRequestCommand ("HEAD").withConnectionTimeout (ReachabilityProbe::connectionTimeoutMs).withNumRedirectsToFollow (0);
+        ASSERT_TRUE (stream.connect (nullptr));
+        EXPECT_EQ (stream.getStatusCode(), c.status);
+        EXPECT_TRUE (stream.isExhausted());
+        EXPECT_FALSE (stream.isError());
+    }
+
+    for (const auto& line : server.getRequestLines())
+        EXPECT_EQ (line.rfind ("HEAD ", 0), 0u) << line;
+}
 
 TEST (ReachabilityProbe, NoServerMeansUnreachableWithStatusZero)
 {
