@@ -77,6 +77,25 @@ TEST_F (MainWindowFixture, TheTitleCentresTheLogoAndTheButtonWithTheNameAndVersi
     keepSnapshot ("title");
 }
 
+TEST_F (MainWindowFixture, RestingOnTheTitleButtonShowsItsTooltipInTheWindow)
+{
+    auto& button = main->getTitleView()->getTitleButton();
+    auto& tooltip = main->getTooltipWindow();
+
+    ASSERT_TRUE (dorvane::test::movePointerTo (button.getScreenBounds().getCentre() + juce::Point<int> (3, 0)));
+    ASSERT_TRUE (dorvane::test::movePointerTo (button.getScreenBounds().getCentre()));
+    ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([&] { return tooltip.isVisible(); }, 5000));
+
+    // A child of the main component, inside the window, with the button's text.
+    EXPECT_EQ (tooltip.getParentComponent(), main);
+    EXPECT_TRUE (main->getLocalBounds().contains (tooltip.getBounds()));
+    EXPECT_EQ (tooltip.getTipFor (button), "Check for Updates");
+    keepSnapshot ("title-tooltip");
+
+    ASSERT_TRUE (dorvane::test::movePointerTo (main->localPointToGlobal (juce::Point<int> (400, 300))));
+    EXPECT_TRUE (dorvane::test::runMessageLoopUntil ([&] { return ! tooltip.isVisible(); }, 5000));
+}
+
 TEST_F (MainWindowFixture, TheTitleButtonEmptiesTheModelAndAsksForAForcedCheck)
 {
     app.buildModel.setStatus (ClientId::Orvix, VersionStatus::Installed);
