@@ -241,6 +241,7 @@ void MainComponent::updateDownloadProgress (const BuildInfo& build, int phase, f
         switch (phase)
         {
             case started:
+                item->setDownloadFraction (0.0f);
                 fraction = 0.0f;
                 item->onDownloadStarted (build.uuid);
                 break;

@@ -328,8 +328,11 @@ TEST_F (MainWindowFixture, DownloadReportsDriveTheRowAndTheProgressPanel)
 
     auto* panel = main->getProgressView();
 
+    // A row left with a fraction starts its new download at 0.
+    row->setDownloadFraction (0.9f);
     main->updateDownloadProgress (build, 0, 0.0f, false);
     EXPECT_FALSE (panel->isVisible());
+    EXPECT_FLOAT_EQ (row->getDownloadFraction(), 0.0f);
     EXPECT_EQ (main->getSidebar()->getHeight(), 586);
 
     main->updateDownloadProgress (build, 1, 0.0f, false);
@@ -467,15 +470,10 @@ TEST_F (MainWindowFixture, TheSavedStateBringsTheWindowBackAndTheDestructorResto
         << "the window hands the desktop back to the framework's look-and-feel";
 
     // The saved state lives in the settings, under "WindowState".
-    auto* settings = KPXSettings::create ("KPX100", "Dorvane", "1.2.0.024", {});
-    ASSERT_NE (settings, nullptr);
-    settings->getUserSettings()->setValue ("WindowState", state);
+    app.settings->getUserSettings()->setValue ("WindowState", state);
 
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     window = std::make_unique<MainWindow> ("Dorvane");
     EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (120, 140, 900, 600));
     EXPECT_EQ (window->getContentComponent()->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
-
-    window.reset();
-    delete KPXSettings::getInstance();
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <app/DorvaneApplication.h>
+#include <app/KPXSettings.h>
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
+#include <tests/support/LocalRunSettings.h>
 #include <tests/support/MessageLoop.h>
+#include <tests/support/StandInServices.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <tests/zq/view/RealMouse.h>
+#include <zq/utils/networking/Networking.h>
 #include <zq/vqapi/ApiClient.h>
 
 #include <gtest/gtest.h>
@@ -25,9 +29,11 @@ public:
 };
 
 /**
-    The main window as the program builds it: an application object (not started, so nothing
-    reaches a network), the program's look-and-feel as the desktop default and the main window
-    on the display, signed out. Message thread.
+    The main window as the program builds it: an application object (not started), the
+    program's look-and-feel as the desktop default and the main window on the display, signed
+    out. Every service address points at local stand-ins, and an update-check sequence counts
+    as running, so that what the views ask of the application stays on this machine.
+    Message thread.
 */
 class MainWindowFixture : public ::testing::Test
 {
@@ -35,6 +41,7 @@ protected:
     MainWindowFixture()
     {
         environment.unset ("DBUS_SESSION_BUS_ADDRESS");
+        addAllServices (services);
         signIn ({});
 
         lookAndFeel = std::make_unique<KPX::Presentation::KPXLookAndFeel>();
@@ -48,10 +55,26 @@ protected:
         deliverPostedMessages();
         signIn ({});
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+        app.settings = nullptr;
+        delete KPXSettings::getInstance();
     }
 
     void SetUp() override
     {
+        const auto settingsFile = environment.getConfigHome().getChildFile ("Brindlex/Dorvane/Dorvane.settings");
+        ASSERT_TRUE (pointSettingsAtStandIns (settingsFile, services.getBaseUrl()));
+
+        app.settings = KPXSettings::create ("KPX100", "Dorvane", "1.2.0.024", {});
+        ASSERT_NE (app.settings, nullptr);
+        zq::VQAPI::ApiClient::GetInstance()->configureAddresses (*app.settings);
+        zq::Utils::Networking::configure (*app.settings);
+
+        if (auto* updateManager = zq::Features::UpdateManager::getInstance())
+            updateManager->configure (*app.settings);
+
+        // Requests for update checks are only recorded while a sequence runs.
+        app.updateSequenceRunning = true;
         window = std::make_unique<MainWindow> ("Dorvane");
         main = dynamic_cast<MainComponent*> (window->getContentComponent());
         ASSERT_NE (main, nullptr);
@@ -119,6 +142,7 @@ protected:
     static void clickOn (juce::Component& component) { clickOn (component, component.getLocalBounds().getCentre()); }
 
     TemporaryEnvironment environment;
+    StandInServer services;
     RecordingApplication app;
     std::unique_ptr<KPX::Presentation::KPXLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> window;
