@@ -1,0 +1,85 @@
+#include "ClientTabButton.h"
+
+#include <algorithm>
+
+namespace
+{
+struct TabName
+{
+    int id;
+    const char* text;
+};
+
+constexpr TabName tabNames[] {
+    { 0, "Brindlex by Vantrel" },
+    { 1, "Brindlex Orvix" },
+    { 2, "Brindlex Lumo" },
+    { 3, "Brindlex Dorvane" },
+    { 6, "Brindlex Sonvalia" },
+    { 7, "Brindlex Thwackel" },
+    { 8, "Brindlex Kettrune" },
+    { 9, "Palettor" },
+    { 10, "Tessarin" },
+    { 11, "Brindlex Lumo Tessarin" },
+    { 12, "Brindlex Orvix Tessarin" },
+    { 13, "Qlb Tessarin" },
+    { 14, "Grevolt RZ-K" },
+    { 15, "Sarvell Tonavik Trial" },
+    { 16, "Brindlex Basalplug" },
+    { 17, "Exactra" },
+    { 18, "Stripvane Modules" },
+    { 19, "ZEL to Scriptolo Converter" },
+};
+
+// The selection bar and the dot take this colour of the tab's own.
+constexpr int markColourId = zq::View::Components::Button::onForegroundColourId;
+} // namespace
+
+ClientTabButton::ClientTabButton (ClientId productToShow) :
+    zq::View::Components::Button (0),
+    product (productToShow)
+{
+    const auto name = getDisplayName (static_cast<int> (productToShow));
+    setName (name);
+    setButtonText (name);
+    horizontalContent = 0;
+
+    setColour (onFaceColourId, juce::Colours::transparentBlack);
+    setColour (onForegroundColourId, juce::Colours::white);
+}
+
+ClientTabButton::~ClientTabButton() = default;
+
+juce::String ClientTabButton::getDisplayName (int productId)
+{
+    for (const auto& row : tabNames)
+        if (row.id == productId)
+            return row.text;
+
+    return {};
+}
+
+juce::Rectangle<float> ClientTabButton::getDotBounds() const
+{
+    const auto textWidth = juce::Font (12.0f).getStringWidthFloat (getButtonText());
+    return { textWidth + 12.0f, static_cast<float> (getHeight() - 6) / 2.0f, 6.0f, 6.0f };
+}
+
+void ClientTabButton::paintOverChildren (juce::Graphics& g)
+{
+    const auto mark = findColour (markColourId);
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    if (getToggleState())
+    {
+        g.setColour (mark);
+        g.fillRect (0, 3, std::min (w, 1), std::max (h - 6, 0));
+    }
+
+    if (status < 2)
+    {
+        g.setColour (mark.withAlpha (static_cast<juce::uint8> (0x80)));
+        g.fillRoundedRectangle (getDotBounds(), 3.0f);
+    }
+}
