@@ -6,6 +6,8 @@
 
 #include <zq/utils/networking/Networking.h>
 
+#include <algorithm>
+#include <system_error>
 #include <thread>
 
 // The update-check sequence: this program's own product first, then the workstations of
@@ -152,7 +154,16 @@ void DorvaneApplication::startUpdateCheck (ClientId product, bool force)
 
     // Detached: a worker may wait for the network while the program quits. It reaches the
     // application only through the guard (see WorkerGuard).
-    std::thread (runUpdateCheckWorker, workerGuard, product, force).detach();
+    try
+    {
+        std::thread (runUpdateCheckWorker, workerGuard, product, force).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread for the check: it ends as a refused check does.
+        callViews ("showActivitySpinner 0 ", [] (MainComponent& views) { views.showActivitySpinner (false, {}); });
+        endUpdateSequence();
+    }
 }
 
 void DorvaneApplication::runUpdateCheckWorker (std::shared_ptr<WorkerGuard> guard, ClientId product, bool force)

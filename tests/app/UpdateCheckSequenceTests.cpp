@@ -171,12 +171,10 @@ protected:
     void stopApplication()
     {
         closeMessageBoxes();
+        UpdateManager::getInstance()->removeListener (&checks);
 
         if (app == nullptr)
             return;
-
-        if (auto* manager = UpdateManager::getInstance())
-            manager->removeListener (&checks);
 
         app->removeAppListener (&model);
         app->shutdown();
@@ -616,8 +614,10 @@ TEST_F (UpdateCheckSequence, SignInRequestsNeedTheInternetAndReuseOneSignInManag
     dorvane::test::deliverPostedMessages();
     EXPECT_EQ (viewCalls.size(), calls);
 
+    app->removeAppListener (&model);
     app->shutdown();
     EXPECT_EQ (app->signInManager, nullptr);
+    app.reset();
 }
 
 TEST_F (UpdateCheckSequence, QuittingWhileACheckWaitsForTheNetworkLeavesTheWorkerNothingToTouch)
