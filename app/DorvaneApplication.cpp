@@ -449,8 +449,8 @@ void DorvaneApplication::setClientId (ClientId id)
         settings->setOAuthClientSecret (secret);
     }
 
-    // Another product: the busy overlay names it until the list is rebuilt (the client
-    // configuration reloads the client's settings here once it lands).
+    // Another product: the busy overlay names it until the list is rebuilt. (The client
+    // configuration's reload of the web-API client's settings belongs here too.)
     if (productChanged)
     {
         postToMessageThread ([] (DorvaneApplication& app) {

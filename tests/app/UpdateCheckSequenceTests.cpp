@@ -509,13 +509,16 @@ TEST_F (UpdateCheckSequence, TheForcedCheckFromTheTitleForcesOnlyThisProgramsChe
 TEST_F (UpdateCheckSequence, FailedChecksLetTheSequenceGoOnAndNoProductGivesItsBox)
 {
     // The own product's versions request fails: the workstations are still checked.
+    // The stored product (the free edition) gets no tab: the first tab's product is shown.
     versions->scriptReply (StandInServer::Reply::json (503, R"({"message":"Service Unavailable"})"));
-    writeSignedInSettings();
+    writeSignedInSettings ("0");
     startApplication();
 
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return ! model.updates.empty(); }, waitMs));
     ASSERT_TRUE (waitForSequenceEnd());
     EXPECT_EQ (checks.getCompleted(), (std::vector { ClientId::Dorvane, ClientId::Orvix, ClientId::Lumo }));
+    EXPECT_EQ (app->currentProduct, ClientId::Lumo);
+    EXPECT_EQ (model.updates.back().product, ClientId::Lumo);
 
     // Lumo's request fails now: Lumo keeps the builds of its last good check.
     versions->setDocument (false, dorvane::test::makeCatalogDocument (server.getBaseUrl() + "/files", "1.2.0.024", true, false));
