@@ -6,6 +6,7 @@
 
 #include <zq/features/DialogContentView.h>
 #include <zq/features/ViewWithButtonBar.h>
+#include <zq/features/account/SignInManager.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
 
@@ -67,6 +68,9 @@ DorvaneApplication::DorvaneApplication() = default;
 
 DorvaneApplication::~DorvaneApplication()
 {
+    // Detached workers still waiting for the network no longer reach this object.
+    endWorkerLifetime();
+
     // 1-2. A download still in progress is cancelled (the download queue joins here).
     dropCurrentDownload();
 
@@ -165,7 +169,11 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
         updateManager->addListener (this);
     }
 
-    // 12 and 13. The build-expiry handling and the first update-check sequence join here.
+    // 12. The build-expiry handling joins here.
+
+    // 13. The first update-check sequence, unless the "Update Required" dialog is up.
+    if (! expiryDialogShown)
+        requestUpdateChecks (false);
 
     // 14. Analytics.
     initialiseAnalytics();
@@ -222,7 +230,8 @@ void DorvaneApplication::shutdown()
         }
     }
 
-    // 3. The sign-in manager goes here, with the account sign-in.
+    // 3. The sign-in manager.
+    signInManager.reset();
 
     // 4. The web-API client's listeners.
     zq::VQAPI::ApiClient::GetInstance()->removeLoginStateListener (this);
@@ -279,6 +288,9 @@ void DorvaneApplication::systemRequestedQuit()
 
 void DorvaneApplication::timerCallback (int timerId)
 {
+    if (timerId == InternetPollTimer)
+        pollInternetConnection();
+
     if (timerId == RefreshTimer)
         appListeners.call ([] (AppListener& listener) { listener.onPeriodicRefresh(); });
 }
@@ -427,13 +439,27 @@ void DorvaneApplication::setClientId (ClientId id)
     const auto secret = settings != nullptr ? settings->getSecret (secretName).toStdString() : std::string();
     apiClient->SetClientCredentials (zq::VQAPI::kClientKeyDorvane, productCode.toStdString(), secret);
 
-    // The list is rebuilt once the build model exists.
+    auto productChanged = false;
+
     if (settings != nullptr)
     {
+        productChanged = juce::String (settings->getProductId()) != productCode;
         settings->setProductId (productCode.toStdString());
         settings->setOAuthClientId (zq::VQAPI::kClientKeyDorvane);
         settings->setOAuthClientSecret (secret);
     }
+
+    // Another product: the busy overlay names it until the list is rebuilt. (The client
+    // configuration's reload of the web-API client's settings belongs here too.)
+    if (productChanged)
+    {
+        postToMessageThread ([] (DorvaneApplication& app) {
+            const auto text = "Getting " + getProductName (app.currentProduct, false) + " Updates...";
+            app.callViews ("showActivitySpinner 1 " + text, [text] (MainComponent& views) { views.showActivitySpinner (true, text); });
+        });
+    }
+
+    updateModel (currentProduct);
 }
 
 void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title, const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third)

@@ -15,12 +15,18 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class KPXSettings;
 class MainComponent;
 class MainWindow;
+
+namespace zq::Features::Account
+{
+class SignInManager;
+}
 
 /**
     Dorvane's one application object: it makes sure only one instance runs, builds every
@@ -163,6 +169,7 @@ public:
     /** The sign-in gate; any thread. */
     bool checkSignInState();
 
+    /** The build filters: each sets its flag and rebuilds the list (the two with update only when asked). */
     void setShowAddOns (bool show);
     void setShowEarlyAccess (bool show, bool update);
     void setShowRollbacks (bool show, bool update);
@@ -187,6 +194,17 @@ public:
 
     /** Signs the user out and shows the signed-out state. */
     void signOut();
+
+    //==============================================================================
+    // What the update-check sequence and the sign-in handling hand to the views, told as it
+    // happens, for tests that watch the application without the views: each call to the main
+    // component's status entry points, its product tabs, the message boxes and the picture
+    // cache, as one line of text: "setLoginStatus 1 0 0", "box " + title + " | " + message, ...
+    // Called on the message thread only, before the call reaches the views; empty by default.
+    std::function<void (const juce::String&)> viewCallObserver;
+
+    /** How many update-check workers are still running (they may outlive the application). */
+    static int getRunningCheckWorkers();
 
     //==============================================================================
     // Downloads, installer runs, self-update, the profile picture and release notes
@@ -216,6 +234,12 @@ public:
     /** Opens the build's release notes in the browser. */
     void showReleaseNotes (const BuildInfo& build);
 
+    /** Refreshes the picture cache for the user who just signed in. */
+    void tryCacheProfileImageForUser (std::string userName);
+
+    /** Has the sidebar reload the cached picture; any thread. */
+    void updateUserProfileImage();
+
     //==============================================================================
     /**
         Asks a question in an asynchronous modal dialog over the component: the message above one,
@@ -233,6 +257,7 @@ public:
     // State that the other parts of the application shell read and write.
     std::unique_ptr<KPX::Presentation::KPXLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<zq::Features::Account::SignInManager> signInManager;
     bool expiryDialogShown = false;
     KPXSettings* settings = nullptr;
     ClientId currentProduct = ClientId::Orvix;
@@ -268,6 +293,67 @@ public:
 private:
     //==============================================================================
     // Private steps of the update-check sequence and the sign-in state handling.
+
+    /**
+        What the detached workers hold of the application: the pointer, cleared first thing
+        in the destructor. A worker uses the application only while it holds the lock with the
+        pointer set, and posted calls do nothing once it is cleared, so nothing reaches a
+        destroyed application. Long waits (network requests) happen without the lock.
+    */
+    struct WorkerGuard
+    {
+        explicit WorkerGuard (DorvaneApplication* app) :
+            application (app)
+        {}
+
+        std::mutex mutex;
+        DorvaneApplication* application;
+    };
+
+    /** What the sign-in gate found, read from the web-API client alone (any thread). */
+    struct SignInState
+    {
+        bool signedIn = false;
+        bool sessionExpired = false;
+    };
+
+    void startUpdateCheck (ClientId product, bool force);
+    void endUpdateSequence();
+    void onUpdateChecksComplete (ClientId product);
+    void onInternetLost();
+    void onInternetRestored();
+
+    /** A tick of InternetPollTimer: probes again while offline. */
+    void pollInternetConnection();
+
+    static bool isValidBuild (const BuildInfo& build);
+    static SignInState readSignInState();
+    void applySignInState (const SignInState& state);
+    static void runUpdateCheckWorker (std::shared_ptr<WorkerGuard> guard, ClientId product, bool force);
+
+    /** Runs the call on the message thread later, unless the application is gone by then. */
+    void postToMessageThread (std::function<void (DorvaneApplication&)> call);
+
+    /** Tells viewCallObserver, when set (message thread). */
+    void tellObserver (const juce::String& record) const;
+
+    /** Hands something to the main component now (message thread), telling the observer first. */
+    void callViews (const juce::String& record, const std::function<void (MainComponent&)>& call);
+
+    /** The same, posted to the message thread (any thread). */
+    void postToViews (const juce::String& record, std::function<void (MainComponent&)> call);
+
+    /** Posts the framework's modal box with an OK button and no icon over the main component. */
+    void postMessageBox (const juce::String& title, const juce::String& message);
+
+    /** Clears the workers' pointer to this application (the destructor's first step). */
+    void endWorkerLifetime();
+
+    std::shared_ptr<WorkerGuard> workerGuard = std::make_shared<WorkerGuard> (this);
+
+    /** A sign-in reported while offline: its picture is cached once the connection returns. */
+    bool signInFollowUpPending = false;
+    std::string signInFollowUpUser;
 
     //==============================================================================
     // Private steps of downloads, installs, self-update, the picture and release notes.

@@ -174,6 +174,38 @@ void addReachabilityProbe (StandInServer& server)
     server.on ("GET", "/", Reply::empty (200));
 }
 
+void ReachabilitySwitch::setReachable (bool shouldBeReachable)
+{
+    const std::scoped_lock lock (mutex);
+    reachable = shouldBeReachable;
+}
+
+bool ReachabilitySwitch::isReachable() const
+{
+    const std::scoped_lock lock (mutex);
+    return reachable;
+}
+
+int ReachabilitySwitch::countProbes() const
+{
+    const std::scoped_lock lock (mutex);
+    return probes;
+}
+
+ReachabilitySwitch::Reply ReachabilitySwitch::answer()
+{
+    const std::scoped_lock lock (mutex);
+    ++probes;
+    return Reply::empty (reachable ? 200 : 503);
+}
+
+void addReachabilityProbe (StandInServer& server, std::shared_ptr<ReachabilitySwitch> probe)
+{
+    const auto handler = [probe] (const StandInServer::RecordedRequest&) { return probe->answer(); };
+    server.on ("HEAD", "/", handler);
+    server.on ("GET", "/", handler);
+}
+
 //==============================================================================
 PlatformAccounts::PlatformAccounts()
 {
@@ -644,8 +676,7 @@ HostedFiles::Reply HostedFiles::answer (const std::string& name)
 void addFileHost (StandInServer& server, std::shared_ptr<HostedFiles> files, const std::string& basePath)
 {
     const auto prefix = basePath + "/";
-    const auto handler = [files, prefix] (const StandInServer::RecordedRequest& request)
-    {
+    const auto handler = [files, prefix] (const StandInServer::RecordedRequest& request) {
         return files->answer (request.path.substr (prefix.size()));
     };
 
@@ -750,6 +781,57 @@ VersionsService::Reply VersionsService::answer (const Request& request, bool tes
         return Reply::json (403, R"({"message":"Forbidden"})");
 
     return Reply::json (200, test ? testDocument : releaseDocument);
+}
+
+std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion, bool withOrvix, bool withLumo)
+{
+    const auto installer = [&downloadBase] (const std::string& name) {
+        return jsonObject ({ { "installer", jsonText (downloadBase + "/" + name) }, { "installerFileSize", "64" } });
+    };
+
+    const auto entry = [&installer] (const std::string& version, const std::string& date, const std::string& file) {
+        return jsonObject ({ { "version", jsonText (version) }, { "releaseDate", jsonText (date) }, { "downloadWin", installer (file) } });
+    };
+
+    std::vector<std::pair<std::string, std::string>> products;
+
+    products.emplace_back ("dorvane", jsonObject ({ { "production", entry (ownVersion, "2025-02-01T09:00:00Z", "DorvaneSetup.exe") } }));
+
+    if (withOrvix)
+    {
+        const auto history = "[" + entry ("29.0.0.0", "2024-06-10T09:00:00Z", "Orvix-29.0.exe") + ","
+                             + entry ("29.0.5.0", "2024-08-10T09:00:00Z", "Orvix-29.0.5.exe") + ","
+                             + entry ("29.1.0.0", "2025-02-10T09:00:00Z", "Orvix-29.1.exe") + "]";
+
+        const auto addOn = [&entry] (const std::string& version, const std::string& file) {
+            return entry (version, "2025-01-01T09:00:00Z", file);
+        };
+
+        // Early-access builds are listed under their short name.
+        const auto earlyAccess = jsonObject ({ { "version", jsonText ("29.3.0.2") },
+                                               { "versionNameShort", jsonText ("29.3 EA2") },
+                                               { "releaseDate", jsonText ("2025-03-05T09:00:00Z") },
+                                               { "downloadWin", installer ("Orvix-29.3ea.exe") } });
+
+        products.emplace_back ("Orvix", jsonObject ({
+                                            { "production", jsonObject ({ { "versions", history } }) },
+                                            { "beta", entry ("29.2.0.1", "2025-03-01T09:00:00Z", "Orvix-29.2b.exe") },
+                                            { "earlyAccess", jsonObject ({ { "versions", "[" + earlyAccess + "]" } }) },
+                                            { "addOns", jsonObject ({ { "kettrune", addOn ("2.0.0.0", "Kettrune-2.0.exe") },
+                                                                      { "demoProjects", addOn ("1.0.0.0", "DemoProjects-1.0.exe") },
+                                                                      { "DemoProjects", addOn ("1.1.0.0", "DemoProjects-1.1.exe") } }) },
+                                        }));
+    }
+
+    if (withLumo)
+    {
+        products.emplace_back ("zdn", jsonObject ({
+                                          { "production", entry ("12.1.0.3", "2025-01-20T09:00:00Z", "Lumo-12.1.exe") },
+                                          { "addOns", jsonObject ({ { "instruments", entry ("5.1.0.0", "2025-01-01T09:00:00Z", "Instruments-5.1.exe") } }) },
+                                      }));
+    }
+
+    return jsonObject ({ { "updates", jsonObject (products) } });
 }
 
 void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath)

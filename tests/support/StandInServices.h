@@ -24,6 +24,34 @@ namespace dorvane::test
 void addReachabilityProbe (StandInServer& server);
 
 /**
+    A reachability probe that a test switches between reachable (200) and unreachable (503,
+    which the program reads as no internet) while the program runs, and that counts the probes
+    it answered. Thread-safe.
+*/
+class ReachabilitySwitch
+{
+public:
+    using Reply = StandInServer::Reply;
+
+    void setReachable (bool reachable);
+    [[nodiscard]] bool isReachable() const;
+
+    /** How many probes arrived so far. */
+    [[nodiscard]] int countProbes() const;
+
+    /** The route's answer. */
+    Reply answer();
+
+private:
+    mutable std::mutex mutex;
+    bool reachable = true;
+    int probes = 0;
+};
+
+/** HEAD and GET "/" answered by the switch. */
+void addReachabilityProbe (StandInServer& server, std::shared_ptr<ReachabilitySwitch> probe);
+
+/**
     A scriptable fake of the platform's user accounts, shared by the accounts server's token
     endpoint and the platform API (addAccountsServer, addPlatformApi): who may sign in, which
     OAuth clients exist, which tokens were handed out and which are still good.
@@ -319,6 +347,16 @@ private:
     std::string apiKey { defaultApiKey };
     std::deque<Reply> scripted;
 };
+
+/**
+    A release document of the catalog that Dorvane lists: this program's own entry ("dorvane",
+    one production build at ownVersion), Orvix (a production history of three builds, each also
+    offered as an older build, a beta, an early-access build and the add-ons "kettrune",
+    "demoProjects" and "DemoProjects") and Lumo ("zdn": one production build and the add-on "instruments").
+    Products left out with withOrvix or withLumo false have no entry, so their checks find no
+    item. Installer addresses point at downloadBase (nothing needs to be served there).
+*/
+[[nodiscard]] std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion = "1.2.0.024", bool withOrvix = true, bool withLumo = true);
 
 /** Installs the versions API under basePath. */
 void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath = VersionsService::defaultBasePath);
