@@ -90,6 +90,9 @@ public:
     /** Asks Yes / No / Cancel before replacing an installation; true only for Yes. */
     bool confirmInstallation (const juce::String& newVersion, const juce::String& installedVersion);
 
+    /** The title and the message of that question. */
+    [[nodiscard]] std::pair<juce::String, juce::String> describeConfirmation (const juce::String& newVersion, const juce::String& installedVersion) const;
+
     /** Downloads now, or offers to queue behind the running download. */
     void startDownload();
 

@@ -82,7 +82,7 @@ void VersionItem::onInstallClicked()
     }
 }
 
-bool VersionItem::confirmInstallation (const juce::String& newVersion, const juce::String& installedVersionText)
+std::pair<juce::String, juce::String> VersionItem::describeConfirmation (const juce::String& newVersion, const juce::String& installedVersionText) const
 {
     const auto earlyAccessInstalled = isEarlyAccessInstalled();
 
@@ -104,12 +104,19 @@ bool VersionItem::confirmInstallation (const juce::String& newVersion, const juc
     else if (earlyAccess)
         kind = "Early Access";
 
-    const juce::String message = juce::String (earlyAccessInstalled ? "An Early Access installation of " : "An existing installation of ")
-                                 + DorvaneApplication::getProductName (build.productClientId, false)
-                                 + " (Version " + installedVersionText
-                                 + ") was detected.\n\nDo you wish to proceed with installing "
-                                 + kind + " Version " + newVersion
-                                 + "? This will replace the current installation.";
+    const auto message = juce::String (earlyAccessInstalled ? "An Early Access installation of " : "An existing installation of ")
+                         + DorvaneApplication::getProductName (build.productClientId, false)
+                         + " (Version " + installedVersionText
+                         + ") was detected.\n\nDo you wish to proceed with installing "
+                         + kind + " Version " + newVersion
+                         + "? This will replace the current installation.";
+
+    return { title, message };
+}
+
+bool VersionItem::confirmInstallation (const juce::String& newVersion, const juce::String& installedVersionText)
+{
+    const auto [title, message] = describeConfirmation (newVersion, installedVersionText);
 
     // Yes 1, No 2, Cancel and closing 0. Nothing of the row is touched after the box.
     return juce::NativeMessageBox::showYesNoCancelBox (juce::MessageBoxIconType::WarningIcon, title, message, boxOwnerFor (*this), nullptr) == 1;
