@@ -5,12 +5,6 @@
 
 #include <tests/support/ImageChecks.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
-
-#include <sys/stat.h>
-
 namespace
 {
 using namespace dorvane::test;
@@ -156,24 +150,14 @@ TEST_F (BannerFixture, AnotherProductKeepsTheLastContentOnATransparentGround)
 
 TEST_F (BannerFixture, LearnMoreOpensTheLastWorkstationsPageInTheBrowser)
 {
-    // A stand-in xdg-open that records what it was asked to open.
-    TemporaryEnvironment local;
-    const auto bin = local.getRoot().getChildFile ("bin");
-    const auto log = local.getRoot().getChildFile ("xdg-open.log");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto script = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.getFullPathName() + "'\n", false, false, "\n"));
-    ::chmod (script.getFullPathName().toRawUTF8(), 0755);
-    const char* path = std::getenv ("PATH");
-    local.set ("PATH", bin.getFullPathName().toStdString() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    FakeXdgOpen xdgOpen;
 
     banner->setProduct (ClientId::Orvix);
     banner->setProduct (ClientId::Dorvane);
     dispatchFor (50);
     click (banner->getLearnMoreButton());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return log.existsAsFile() && log.loadFileAsString().isNotEmpty(); }, 10000));
-    EXPECT_EQ (log.loadFileAsString().trim(), "https://www.brindlex.com/orvix");
+    EXPECT_EQ (xdgOpen.waitForCalls(), juce::StringArray ({ "https://www.brindlex.com/orvix" }));
 }
 
 TEST_F (BannerFixture, ThePicturesAreDarkAndLetTheBackgroundThroughAtTheEdges)

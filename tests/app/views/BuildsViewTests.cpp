@@ -260,6 +260,18 @@ TEST_F (BuildsViewFixture, SectionHeadersDrawTheirCaptionDimmed)
     EXPECT_EQ (UpdateSectionHeader::getTextForKind (7), "");
 }
 
+/** Saves a picture among the test screenshots. */
+void saveShot (const juce::Image& shot, const juce::String& name)
+{
+    const juce::File folder (DORVANE_TEST_SHOTS_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+}
+
 /** The builds area as a user sees it: a screenshot for a person to look at. */
 TEST_F (BuildsViewFixture, ScreenshotOfOrvixBuildsWithOneDownloadingAndOneExpanded)
 {
@@ -278,15 +290,38 @@ TEST_F (BuildsViewFixture, ScreenshotOfOrvixBuildsWithOneDownloadingAndOneExpand
     dispatchFor (200);
 
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
-    const juce::File folder (DORVANE_TEST_SHOTS_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile ("builds-view-orvix.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+    saveShot (shot, "builds-view-orvix.png");
 
     // The banner's Orvix background in its left margin.
     EXPECT_EQ (shot.getPixelAt (5, 5), juce::Colour (0xff501407));
+}
+
+TEST_F (BuildsViewFixture, ScreenshotOfLumoWithItsOlderBuildsAndTheInstallQuestion)
+{
+    setInstalledVersion (ClientId::Lumo, "11.0");
+    const std::vector<BuildInfo> builds {
+        makeBuild (ClientId::Lumo, Channel::Production, "11.0"),
+        makeBuild (ClientId::Lumo, Channel::Rollback, "10.5"),
+        makeBuild (ClientId::Lumo, Channel::Rollback, "10.2"),
+        makeAddOn (ClientId::Lumo, "helpDocs", "1.2"),
+        makeAddOn (ClientId::Lumo, "stripvane", "2.0"),
+    };
+    fileInModel (builds);
+    app().showRollbacks = false;
+    show (ClientId::Lumo, builds);
+    EXPECT_EQ (container.getBanner().getBackgroundColour(), juce::Colour (0xff14285b));
+
+    const auto older = container.findVersionItem (builds[2].uuid);
+    ASSERT_NE (older, nullptr);
+
+    MessageBoxAnswerer answerer ({ { "Cancel", [] {
+                                        if (auto* box = MessageBoxAnswerer::findBox())
+                                            saveShot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "install-question.png");
+                                    } } });
+    saveShot (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "builds-view-lumo.png");
+    click (older->getMainButton());
+
+    ASSERT_EQ (answerer.getSeen().size(), 1u);
+    EXPECT_EQ (answerer.getSeen().front().title, "Confirm Installation Rollback");
 }
 } // namespace

@@ -260,6 +260,13 @@ TEST_F (VersionItemFixture, AnInstallerInTheDownloadFolderMakesTheButtonRunIt)
     EXPECT_EQ (item.getMainButton().getTooltip(), "Run Installer");
     EXPECT_EQ (item.getInstallerFile(), installer);
 
+    // "Show Installer Location" opens the installer's folder.
+    {
+        FakeXdgOpen xdgOpen;
+        item.revealInstaller();
+        EXPECT_EQ (xdgOpen.waitForCalls(), juce::StringArray ({ folder.getFullPathName() }));
+    }
+
     auto early = makeBuild (ClientId::Orvix, Channel::EarlyAccess, "2024.03.0.1", 1, "https://downloads.example/o/OrvixSetup.exe");
     EXPECT_EQ (showRow (early).getMainButton().getButtonText(), "Install");
 

@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace dorvane::test
 {
@@ -60,6 +63,34 @@ inline void setInstalledVersion (ClientId product, const juce::String& version)
     const auto key = zq::Features::UpdateManager::keyFromClientId (product);
     ASSERT_TRUE (file.replaceWithText ("{\"" + key + "\":{\"version\":\"" + version + "\"}}"));
 }
+
+/** A stand-in xdg-open first on PATH that records its first argument, one line per call. */
+class FakeXdgOpen
+{
+public:
+    FakeXdgOpen()
+    {
+        const auto bin = environment.getRoot().getChildFile ("bin");
+        (void) bin.createDirectory();
+        const auto script = bin.getChildFile ("xdg-open");
+        (void) script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.getFullPathName() + "'\n", false, false, "\n");
+        ::chmod (script.getFullPathName().toRawUTF8(), 0755);
+
+        const char* path = std::getenv ("PATH");
+        environment.set ("PATH", bin.getFullPathName().toStdString() + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    }
+
+    /** The lines recorded so far, once there is at least one (empty when none came in time). */
+    juce::StringArray waitForCalls() const
+    {
+        (void) runMessageLoopUntil ([this] { return log.existsAsFile() && log.loadFileAsString().isNotEmpty(); }, 10000);
+        return juce::StringArray::fromLines (log.loadFileAsString().trimEnd());
+    }
+
+private:
+    TemporaryEnvironment environment;
+    juce::File log { environment.getRoot().getChildFile ("xdg-open.log") };
+};
 
 /** A top-level window on the display holding one component, at a known place on the screen. */
 class TestWindow : public juce::Component
