@@ -165,7 +165,12 @@ TEST_F (VersionItemActionFixture, ARowRebuiltWhileItsQuestionIsOpenIsNotTouchedA
 
         // The list is republished while each box is open, as an update check or a download
         // report would do; the old row is gone when the boxes return.
-        MessageBoxAnswerer answerer ({ { "Yes", [this] { show(); } }, { "Yes", [this] { show(); } } });
+        MessageBoxAnswerer answerer ({ { "Yes",
+                                         [this] {
+                                             container.refreshItems();
+                                             show();
+                                         } },
+                                       { "Yes", [this] { show(); } } });
         auto& button = row->getMainButton();
         row.reset();
         click (button);
