@@ -94,12 +94,12 @@ TEST_F (BannerFixture, EachWorkstationBringsItsColoursPictureLogoPitchAndPage)
 
 TEST_F (BannerFixture, EveryProductChoiceMakesANewLogo)
 {
+    // The old logo is deleted (the leak checks of the sanitizer build see it) and leaves the banner.
     banner->setProduct (ClientId::Orvix);
-    const auto* first = banner->getLogo();
     banner->setProduct (ClientId::Orvix);
     EXPECT_NE (banner->getLogo(), nullptr);
-    EXPECT_EQ (banner->getNumChildComponents(), 4) << "the old logo left the banner";
-    (void) first;
+    EXPECT_EQ (banner->getNumChildComponents(), 4);
+    EXPECT_EQ (banner->getLogo()->getParentComponent(), banner.get());
 }
 
 TEST_F (BannerFixture, TheLayoutFollowsTheWidth)
