@@ -22,6 +22,7 @@ constexpr AddressRow addressRows[] {
     { ServiceAddress::contentApi, "ContentApiUrl", "https://cdn.contentful.com/spaces" },
     { ServiceAddress::amplitudeBatch, "AmplitudeBatchUrl", "https://api2.amplitude.com/batch" },
     { ServiceAddress::ga4Collect, "Ga4CollectUrl", "https://www.google-analytics.com/mp/collect" },
+    { ServiceAddress::makerWebSite, "MakerWebSiteUrl", "https://www.brindlex.com" },
 };
 
 const AddressRow& findRow (ServiceAddress address)

@@ -22,7 +22,8 @@ enum class ServiceAddress
     changelogPage, ///< the release-notes page of the static web host
     contentApi, ///< base address of the content delivery API's spaces
     amplitudeBatch, ///< the Amplitude HTTP API batch endpoint
-    ga4Collect ///< the Google Analytics 4 Measurement Protocol collection endpoint
+    ga4Collect, ///< the Google Analytics 4 Measurement Protocol collection endpoint
+    makerWebSite ///< the maker's web site, home of the product pages
 };
 
 /** The settings key that holds an address. */
