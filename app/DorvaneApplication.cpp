@@ -67,8 +67,9 @@ DorvaneApplication::DorvaneApplication() = default;
 
 DorvaneApplication::~DorvaneApplication()
 {
-    // 1-2. A download still in progress is cancelled (the download queue joins here).
+    // 1-2. A download still in progress is cancelled, and nothing queued is left.
     dropCurrentDownload();
+    downloadQueue.clear();
 
     // 3. The views no longer follow the build list.
     appListeners.clear();
@@ -165,7 +166,11 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
         updateManager->addListener (this);
     }
 
-    // 12 and 13. The build-expiry handling and the first update-check sequence join here.
+    // 12. A build found expired in an earlier run asks for its update before anything else.
+    if (readBuildExpiredFlag())
+        handleBuildExpired();
+
+    // 13. The first update-check sequence joins here, unless the expiry dialog was shown.
 
     // 14. Analytics.
     initialiseAnalytics();
@@ -270,17 +275,31 @@ void DorvaneApplication::systemRequestedQuit()
         if (quitAnyway == 0)
             return;
 
-        // The download queue's cancellation joins here; the running download is cancelled.
-        dropCurrentDownload();
+        // Nothing queued may start while the program goes: the queue empties first, then the
+        // running download is cancelled.
+        downloadQueue.clear();
+        cancelDownload();
     }
 
-    quit();
+    if (quitOverride)
+        quitOverride();
+    else
+        quit();
 }
 
 void DorvaneApplication::timerCallback (int timerId)
 {
+    // InternetPollTimer: the update-check sequence's internet poll joins here.
+
     if (timerId == RefreshTimer)
+    {
         appListeners.call ([] (AppListener& listener) { listener.onPeriodicRefresh(); });
+        return;
+    }
+
+    // InstallPollTimerBase + product id: one installed-version poll of that product.
+    if (timerId >= InstallPollTimerBase && timerId <= InstallPollTimerBase + 99)
+        checkInstalledStatus (static_cast<ClientId> (timerId - InstallPollTimerBase));
 }
 
 //==============================================================================
