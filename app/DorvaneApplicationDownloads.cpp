@@ -140,7 +140,8 @@ void DorvaneApplication::onDownloadFinished (const BuildInfo& build, const juce:
     if (! anotherRuns)
         currentDownload.reset();
 
-    // 3. A finished self-update is run at once; a failed one brings the expiry dialog back.
+    // 3. A finished self-update is run at once; one that failed or was cancelled brings the
+    // expiry dialog back (an expired build must not run on).
     const auto isSelfUpdate = build.uuid == selfUpdateBuild.uuid;
 
     if (isSelfUpdate && succeeded)
@@ -151,7 +152,7 @@ void DorvaneApplication::onDownloadFinished (const BuildInfo& build, const juce:
 
         (void) runInstaller (target, ClientId::None);
     }
-    else if (isSelfUpdate && result.status != DownloadStatus::Cancelled)
+    else if (isSelfUpdate)
     {
         selfUpdateAttemptFailed();
     }

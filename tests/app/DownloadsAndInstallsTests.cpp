@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace
@@ -30,6 +32,7 @@ struct Report
     juce::String version;
     int phase;
     bool failed;
+    float fraction = 0.0f;
 };
 
 /** Answers the next modal alert box (a message box of the framework) and remembers its title. */
@@ -120,7 +123,7 @@ protected:
         app = std::make_unique<DorvaneApplication>();
         app->downloadGateOverride = [this] { return gateOpen; };
         app->quitOverride = [this] { ++quitRequests; };
-        app->downloadProgressObserver = [this] (const BuildInfo& build, int phase, float, bool failed) { reports.push_back ({ build.version, phase, failed }); };
+        app->downloadProgressObserver = [this] (const BuildInfo& build, int phase, float fraction, bool failed) { reports.push_back ({ build.version, phase, failed, fraction }); };
         app->initialise ({});
     }
 
@@ -262,6 +265,50 @@ TEST_F (ApplicationInstalls, TheQueueHandsOutItsNewestEntryFirstAndACancelReport
     EXPECT_FALSE (targetOf (a).exists());
     EXPECT_TRUE (app->downloadQueue.empty());
     EXPECT_EQ (app->currentDownload, nullptr);
+}
+
+TEST_F (ApplicationInstalls, ProgressReachesTheViewsOnlyWithAKnownTotal)
+{
+    start();
+
+    const std::string bytes (3000, 'p');
+
+    for (const auto framing : { StandInServer::Framing::contentLength, StandInServer::Framing::untilClose })
+    {
+        reports.clear();
+        const auto known = framing == StandInServer::Framing::contentLength;
+        SCOPED_TRACE (known ? "with a length" : "without a length");
+
+        auto build = hostedBuild (ClientId::Orvix, "2.0.0.0", "slow.bin", bytes);
+        build.fileSize = 0;
+        files->scriptReply ("slow.bin", StandInServer::Reply::withBody (200, bytes, "application/octet-stream").withFraming (framing).slowly (500, 400));
+
+        app->queueDownload (build, targetOf (build));
+        ASSERT_TRUE (waitForFinished ("2.0.0.0"));
+        EXPECT_FALSE (lastFinished ("2.0.0.0")->failed);
+
+        std::vector<float> fractions;
+
+        for (const auto& report : reports)
+            if (report.phase == 1)
+                fractions.push_back (report.fraction);
+
+        if (! known)
+        {
+            EXPECT_TRUE (fractions.empty());
+            continue;
+        }
+
+        ASSERT_FALSE (fractions.empty());
+
+        for (const auto fraction : fractions)
+        {
+            EXPECT_GE (fraction, 0.0f);
+            EXPECT_LE (fraction, 1.0f);
+        }
+
+        EXPECT_GT (*std::max_element (fractions.begin(), fractions.end()), 0.0f) << "the body's arrival is seen";
+    }
 }
 
 TEST_F (ApplicationInstalls, ADownloadThatLeftNoCompleteInstallerNeverStartsOne)
