@@ -881,3 +881,64 @@ TEST_F (ApplicationInstalls, ReleaseNotesReachTheBrowserWithTheirEntryAndProduct
         EXPECT_EQ (lines[1], testCase.opened);
     }
 }
+
+TEST_F (ApplicationInstalls, TheTimerIdsAfterTheRefreshTimerPollOneProductEach)
+{
+    start();
+
+    // Product 0 was recorded with an update, but the model has no builds of it any more.
+    app->buildModel.setStatus (ClientId::Qlb, VersionStatus::UpdateAvailable);
+    app->startInstallPollTimer (ClientId::Qlb);
+    app->startInstallPollTimer (static_cast<ClientId> (99));
+    ASSERT_TRUE (app->isTimerRunning (2));
+    ASSERT_TRUE (app->isTimerRunning (101));
+
+    app->timerCallback (2);
+    EXPECT_EQ (app->buildModel.getStatus (ClientId::Qlb), VersionStatus::NotInstalled);
+    EXPECT_FALSE (app->isTimerRunning (2));
+
+    // Unchanged: the poll goes on.
+    app->timerCallback (101);
+    EXPECT_TRUE (app->isTimerRunning (101));
+
+    app->timerCallback (102);
+    EXPECT_FALSE (app->isTimerRunning (102));
+    app->stopInstallPollTimer (static_cast<ClientId> (99));
+    EXPECT_FALSE (app->isTimerRunning (101));
+
+    // The window's state: empty until saved.
+    EXPECT_TRUE (DorvaneApplication::getSavedWindowState().isEmpty());
+    app->saveWindowState();
+    EXPECT_TRUE (DorvaneApplication::getSavedWindowState().isNotEmpty());
+}
+
+TEST_F (ApplicationInstalls, WorkersStillWaitingWhenTheApplicationGoesDoNothingAfterwards)
+{
+    start();
+
+    accounts->addUser ({ "u-1", "kim", "secret", std::string (services.getBaseUrl()) + "/api/pictures/u-1.png" });
+    auto* client = zq::VQAPI::ApiClient::GetInstance();
+    client->SetRefreshToken ("refresh-kim");
+    client->SetAccessToken (accounts->issueAccessToken ("u-1"));
+    client->SetUserId ("u-1");
+    app->settings->setUserName ("kim");
+
+    services.on ("GET", "/api/pictures/u-1.png", StandInServer::Reply::withBody (200, dorvane::test::PlatformAccounts::getPictureBytes(), "image/png").delayedBy (1500));
+    versions->scriptReply (StandInServer::Reply::json (200, R"({"updates":{}})").delayedBy (1500));
+
+    app->tryCacheProfileImageForUser ("kim");
+    BuildInfo build;
+    build.productClientId = ClientId::Orvix;
+    build.version = "29.1.0.0";
+    app->showReleaseNotes (build);
+
+    // Both workers wait on the stand-ins while the application goes.
+    ASSERT_TRUE (services.waitForRequestCount (1, 5000));
+    const auto file = app->getProfileImageFile();
+    stop();
+
+    // Their answers arrive and their posted calls find no application.
+    dorvane::test::dispatchFor (3000);
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getWidth(), 3) << "the worker finished its own work";
+    EXPECT_EQ (dorvane::test::findDesktopComponent<juce::AlertWindow>(), nullptr);
+}
