@@ -71,8 +71,9 @@ DorvaneApplication::~DorvaneApplication()
     // Detached workers still waiting for the network no longer reach this object.
     endWorkerLifetime();
 
-    // 1-2. A download still in progress is cancelled (the download queue joins here).
+    // 1-2. A download still in progress is cancelled, and nothing queued is left.
     dropCurrentDownload();
+    downloadQueue.clear();
 
     // 3. The views no longer follow the build list.
     appListeners.clear();
@@ -169,7 +170,9 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
         updateManager->addListener (this);
     }
 
-    // 12. The build-expiry handling joins here.
+    // 12. A build found expired in an earlier run asks for its update before anything else.
+    if (readBuildExpiredFlag())
+        handleBuildExpired();
 
     // 13. The first update-check sequence, unless the "Update Required" dialog is up.
     if (! expiryDialogShown)
@@ -279,11 +282,16 @@ void DorvaneApplication::systemRequestedQuit()
         if (quitAnyway == 0)
             return;
 
-        // The download queue's cancellation joins here; the running download is cancelled.
-        dropCurrentDownload();
+        // Nothing queued may start while the program goes: the queue empties first, then the
+        // running download is cancelled.
+        downloadQueue.clear();
+        cancelDownload();
     }
 
-    quit();
+    if (quitOverride)
+        quitOverride();
+    else
+        quit();
 }
 
 void DorvaneApplication::timerCallback (int timerId)
@@ -292,7 +300,14 @@ void DorvaneApplication::timerCallback (int timerId)
         pollInternetConnection();
 
     if (timerId == RefreshTimer)
+    {
         appListeners.call ([] (AppListener& listener) { listener.onPeriodicRefresh(); });
+        return;
+    }
+
+    // InstallPollTimerBase + product id: one installed-version poll of that product.
+    if (timerId >= InstallPollTimerBase && timerId <= InstallPollTimerBase + 99)
+        checkInstalledStatus (static_cast<ClientId> (timerId - InstallPollTimerBase));
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include <analytics/AnalyticsConfig.h>
 #include <analytics/KPXAnalyticsController.h>
 #include <app/BuildModel.h>
+#include <platform/SpawnedProcess.h>
 #include <zq/features/download/DownloadManager.h>
 #include <zq/features/update/UpdateManager.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
@@ -231,14 +232,66 @@ public:
     /** The folder installers are downloaded to. */
     static juce::File getDownloadsFolder();
 
+    /** The end of a download: reports it, runs a finished self-update and starts the next queued one. */
+    void onDownloadFinished (const BuildInfo& build, const juce::File& target, const zq::Features::Download::DownloadResult& result);
+
+    /** After the delay, asks the application to quit (a running download still asks first). */
+    static void exitApp (int delayMs);
+
+    /** Where the installer of selfUpdateBuild is downloaded. */
+    juce::File getSelfUpdateInstallerFile() const;
+
+    /** One installed-version poll of the product; a changed status stops its poll and refreshes the views. */
+    void checkInstalledStatus (ClientId product);
+
+    /** Start and stop the product's installed-version poll (timer InstallPollTimerBase + id). */
+    void startInstallPollTimer (ClientId product);
+    void stopInstallPollTimer (ClientId product);
+
     /** Opens the build's release notes in the browser. */
     void showReleaseNotes (const BuildInfo& build);
 
-    /** Refreshes the picture cache for the user who just signed in. */
+    //==============================================================================
+    // Self-update and build expiry (DorvaneApplicationSelfUpdate.cpp).
+
+    /** Offers this program's newer build, or says there is none when the user asked. */
+    void showSelfUpdatePrompt (const BuildInfo& build, bool updateAvailable, bool interactive);
+
+    /** The "Update Required" dialog, once per run (again after a failed update attempt). */
+    void handleBuildExpired();
+
+    /** Bit value 16 of the setting "VersionData". */
+    bool readBuildExpiredFlag() const;
+
+    /** Sets buildExpired and stores it in "VersionData". */
+    void storeBuildExpiredFlag (bool expired);
+
+    //==============================================================================
+    // The profile picture cache (DorvaneApplicationProfileImage.cpp).
+
+    /** Refreshes the cached picture of the user who just signed in (placeholder first). */
     void tryCacheProfileImageForUser (std::string userName);
 
     /** Has the sidebar reload the cached picture; any thread. */
     void updateUserProfileImage();
+
+    /** The cached picture, or the placeholder; null without settings. */
+    juce::Image loadCachedProfileImage() const;
+
+    /** The placeholder picture (200 by 200); any thread. */
+    static juce::Image createProfilePlaceholderImage();
+
+    /** "ProfileImage.png" in the signed-in user's images folder; empty without settings or user. */
+    juce::File getProfileImageFile() const;
+
+    //==============================================================================
+    // Test seams of the downloads and installs. When set, each takes the place of one step that
+    // a test cannot take part in: the views' download reports go to the observer as well, the
+    // download gate answers instead of the internet and sign-in checks, and the confirmed quit
+    // goes to the handler instead of the framework's message loop.
+    std::function<void (const BuildInfo&, int phase, float fraction, bool failed)> downloadProgressObserver;
+    std::function<bool()> downloadGateOverride;
+    std::function<void()> quitOverride;
 
     //==============================================================================
     /**
@@ -357,6 +410,53 @@ private:
 
     //==============================================================================
     // Private steps of downloads, installs, self-update, the picture and release notes.
+
+    /** The download gate (internet, then sign-in), or the test seam's answer. */
+    bool passesDownloadGate();
+
+    /** How startDownload ended. */
+    enum class DownloadStart
+    {
+        started,
+        gateClosed, ///< offline or signed out: nothing was reported
+        refused ///< no secure address or no file name: reported to the row as failed
+    };
+
+    /** downloadInstaller's work. */
+    DownloadStart startDownload (const BuildInfo& build, const juce::File& target);
+
+    /** Starts the front queued downloads until one starts; the others are reported failed. */
+    void startNextQueuedDownload();
+
+    /** Hands a download report to the main component and the observer. */
+    void reportDownloadProgress (const BuildInfo& build, int phase, float fraction, bool failed);
+
+    /** runInstaller's work; expectedSize is the size the versions document states (0: none). */
+    bool startInstallerProcess (const juce::File& installer, ClientId product, juce::int64 expectedSize);
+
+    /** True for a file downloaded complete in this run, or one whose size is the stated size. */
+    bool isTrustedInstaller (const juce::File& installer, juce::int64 expectedSize) const;
+
+    /** The self-update installer is present and may be run. */
+    bool isSelfUpdateInstallerPresent() const;
+
+    /** An attempt to update an expired build failed: the "Update Required" dialog again. */
+    void selfUpdateAttemptFailed();
+
+    /** Opens a release-notes address (the launcher, or the test seam). */
+    void openReleaseNotesAddress (const juce::String& address);
+
+    /** The process of the last installer started; the installer itself runs on when it goes. */
+    std::unique_ptr<platform::SpawnedProcess> installerProcess;
+
+    /** Installers downloaded complete in this run: full path and size. */
+    std::map<juce::String, juce::int64> downloadedInstallers;
+
+    /** The user chose "Download" in the "Update Required" dialog before the newer build was known. */
+    bool selfUpdateDownloadWanted = false;
+
+    /** Posted calls and workers hold a weak copy: once the application is gone they do nothing. */
+    std::shared_ptr<DorvaneApplication*> lifetimeToken = std::make_shared<DorvaneApplication*> (this);
 
     //==============================================================================
     void initialiseAnalytics();

@@ -28,6 +28,13 @@ public:
     /** Starts arguments[0] with the arguments; nullptr when it cannot be started. */
     [[nodiscard]] static std::unique_ptr<SpawnedProcess> start (const juce::StringArray& arguments);
 
+    /**
+        Lets the file's owner execute it (a downloaded program carries no execute permission on
+        Linux); the other permission bits stay as they are. False when the file is not a
+        regular file or its mode cannot be changed.
+    */
+    [[nodiscard]] static bool makeExecutableForOwner (const juce::File& file);
+
     /** Leaves the child running; a child that still runs is reaped later by a reaper thread. */
     ~SpawnedProcess();
 

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +112,27 @@ std::unique_ptr<SpawnedProcess> SpawnedProcess::start (const juce::StringArray& 
         return nullptr;
 
     return std::unique_ptr<SpawnedProcess> (new SpawnedProcess (pid));
+}
+
+bool SpawnedProcess::makeExecutableForOwner (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+
+    // Opened without following a final symbolic link, so the mode changed is the file's own.
+    const auto descriptor = ::open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    struct stat status
+    {};
+    auto changed = ::fstat (descriptor, &status) == 0 && S_ISREG (status.st_mode);
+
+    if (changed && (status.st_mode & S_IXUSR) == 0)
+        changed = ::fchmod (descriptor, (status.st_mode & 07777) | S_IXUSR) == 0;
+
+    ::close (descriptor);
+    return changed;
 }
 
 SpawnedProcess::~SpawnedProcess()

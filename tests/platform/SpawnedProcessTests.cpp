@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -220,3 +221,37 @@ TEST (SpawnedProcess, LeavesNoZombieWhenDestroyedWhileTheChildRuns)
         << "state: " << readProcessStat (pid).value_or (ProcessStat {}).state;
 }
 } // namespace
+
+TEST (SpawnedProcess, MakesADownloadedScriptExecutableForItsOwnerOnly)
+{
+    const auto folder = juce::File::createTempFile ("spawn-exec");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto script = folder.getChildFile ("installer.sh");
+    ASSERT_TRUE (script.replaceWithText ("#!/bin/sh\nexit 7\n", false, false, "\n"));
+    ASSERT_EQ (::chmod (script.getFullPathName().toRawUTF8(), 0640), 0);
+
+    // As downloaded, it cannot be started.
+    EXPECT_EQ (platform::SpawnedProcess::start ({ script.getFullPathName() }), nullptr);
+
+    ASSERT_TRUE (platform::SpawnedProcess::makeExecutableForOwner (script));
+
+    struct stat status
+    {};
+    ASSERT_EQ (::stat (script.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 07777, 0740u) << "only the owner's execute bit is added";
+
+    auto process = platform::SpawnedProcess::start ({ script.getFullPathName() });
+    ASSERT_NE (process, nullptr);
+    ASSERT_TRUE (process->waitForExit (generousMs));
+    EXPECT_EQ (process->getExitCode(), 7);
+
+    // A folder, a missing file and a link are left alone.
+    const auto link = folder.getChildFile ("link.sh");
+    ASSERT_EQ (::symlink (script.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& refused : { folder, folder.getChildFile ("missing.sh"), link })
+        EXPECT_FALSE (platform::SpawnedProcess::makeExecutableForOwner (refused)) << refused.getFullPathName();
+
+    EXPECT_TRUE (folder.deleteRecursively());
+}

@@ -24,6 +24,8 @@ class AppSettings;
 namespace zq::Features::Download
 {
 class DownloadManager;
+class DownloadOperation;
+struct DownloadResult;
 }
 
 namespace zq::Features
@@ -162,6 +164,61 @@ public:
     /** The installed version of a product from its installed-version file; empty when none. */
     [[nodiscard]] static juce::String getInstalledProductVersion (ClientId product);
 
+    //==============================================================================
+    /** The state of a build on the manager's own download path (BuildInfo::downloadState). */
+    enum DownloadState : int
+    {
+        None = 0, ///< the record was made
+        Queued = 1, ///< waits in the manager's item queue
+        Downloading = 2, ///< DownloadFile started its download
+        Downloaded = 3, ///< the download succeeded
+        Installing = 4, ///< its installer was started and runs
+        Failed = 5, ///< the download failed, or no download manager is attached
+        Cancelled = 6 ///< the download was cancelled
+    };
+
+    /**
+        Fills the record from the build of the product whose "version" is exactly that text, from
+        a fresh versions request (no alerts); false when there is none. Blocks the caller for the
+        request; leaves the results of the last check alone.
+    */
+    bool findBuildInfo (ClientId product, const juce::String& version, BuildInfo& record);
+
+    /** The address of the versions document (test or release, as set). */
+    [[nodiscard]] juce::URL getVersionsUrl() const;
+
+    /**
+        Message thread: downloads a build of the last check into its download file (secure
+        addresses only, http only from this machine), or queues it behind the manager's own
+        running download (Busy).
+    */
+    zq::Result DownloadFile (unsigned index);
+
+    /** Message thread: puts a build in the manager's item queue. */
+    zq::Result queueItemDownload (unsigned index);
+
+    /** Message thread: takes the front of the item queue and downloads it. */
+    zq::Result downloadFrontQueued();
+
+    /**
+        Message thread: starts the build's installer silently, once the manager's running download
+        has ended (at once when none runs); onLaunched follows a start that runs.
+    */
+    void LaunchInstaller (unsigned index, std::function<void()> onLaunched);
+
+    /**
+        Message thread: starts the build's downloaded installer with "/SILENT" and "/AUTORUN". Only
+        a file the manager downloaded complete, or one of the size the document states, is run;
+        true when its process runs.
+    */
+    bool startInstaller (unsigned index);
+
+    /** Sets the folder of the manager's own downloads (empty: the user's downloads folder + "Brindlex"). */
+    void setDownloadFolder (const juce::File& folder);
+
+    /** A copy of the item queue, front first. */
+    [[nodiscard]] std::deque<unsigned> getItemDownloadQueue() const;
+
 private:
     UpdateManager();
 
@@ -201,11 +258,20 @@ private:
     juce::String versionsBaseAddress;
     juce::String versionsApiKey;
 
+    void downloadFileFinished (unsigned index, const Download::DownloadResult& result);
+    void setDownloadState (unsigned index, int state);
+    [[nodiscard]] int getDownloadState (unsigned index) const;
+    [[nodiscard]] bool isOwnDownloadRunning() const;
+
     std::string downloadFolder;
     unsigned currentDownloadIndex = 1000;
     std::atomic<Download::DownloadManager*> downloadManager { nullptr };
     std::recursive_mutex versionsRequestMutex;
+
+    // The manager's own download path: message thread only.
     std::deque<unsigned> itemDownloadQueue;
+    std::shared_ptr<Download::DownloadOperation> currentDownloadOperation;
+    std::vector<std::pair<unsigned, std::function<void()>>> pendingLaunches;
 
     UpdateManager (const UpdateManager&) = delete;
     UpdateManager& operator= (const UpdateManager&) = delete;
