@@ -125,6 +125,12 @@ protected:
         app->quitOverride = [this] { ++quitRequests; };
         app->downloadProgressObserver = [this] (const BuildInfo& build, int phase, float fraction, bool failed) { reports.push_back ({ build.version, phase, failed, fraction }); };
         app->initialise ({});
+
+        // A signed-out start ends its first update-check sequence by asking for a sign-in; these
+        // tests are about other boxes, so that one is closed without signing in.
+        AlertAnswerer dismiss (-1);
+        ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return ! app->updateSequenceRunning; }, 10000));
+        dorvane::test::dispatchFor (200);
     }
 
     void stop()
@@ -567,7 +573,7 @@ TEST_F (ApplicationInstalls, TheSelfUpdateIsOfferedOncePerSequenceAndInstallsSil
 
         AlertAnswerer refuse (0);
         app->latestBuildFound (build, true, false);
-        EXPECT_EQ (refuse.titles, juce::StringArray { testCase.title });
+        EXPECT_EQ (refuse.titles, juce::StringArray { testCase.title }) << refuse.titles.joinIntoString (" | ");
         EXPECT_TRUE (app->selfUpdatePromptShown);
 
         // Not again in the same sequence.
