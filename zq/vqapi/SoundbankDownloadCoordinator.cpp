@@ -40,6 +40,18 @@ void postCallToMessageThread (std::function<void()> call)
     juce::MessageManager::callAsync (std::move (call));
 }
 
+/**
+    Makes the folder of a preview; an empty preview file left by an earlier run goes, since
+    the download keeps an existing file in place rather than overwrite it.
+*/
+void prepareTarget (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+
+    if (file.existsAsFile() && file.getSize() == 0)
+        file.deleteFile();
+}
+
 void joinUnlessCurrent (std::thread& thread)
 {
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
@@ -315,7 +327,7 @@ void SoundbankDownloadCoordinator::downloadPreviews (const juce::File& folder)
 
     for (const auto& item : items)
     {
-        item.file.getParentDirectory().createDirectory();
+        prepareTarget (item.file);
         batch->downloadToFileInBatch (item.url, item.file, {}, {}, true, false, {});
     }
 
@@ -398,7 +410,7 @@ void SoundbankDownloadCoordinator::DownloadSoundbankPreviewAsync (juce::File fol
         batch = singlePreviewBatch;
     }
 
-    item.file.getParentDirectory().createDirectory();
+    prepareTarget (item.file);
     const auto file = item.file;
 
     batch->downloadToFileInBatch (item.url, item.file, [onDone, file] (DownloadResult result) {
