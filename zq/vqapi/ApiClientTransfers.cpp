@@ -385,6 +385,7 @@ bool ApiClient::retryTransfer (const TransferRecord& record)
         return false;
 
     setFileState (record, Retrying, 0, record.totalBytes, 0.0f, 0);
+    updateBatchProgress (record.batchKey, record.type, record.file, true);
 
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
 
@@ -419,7 +420,7 @@ void ApiClient::releaseTask (juce::URL::DownloadTask* task, bool batchEnded)
     }
 
     const auto target = task->getTargetLocation();
-    const auto incomplete = ! task->isFinished() || task->hadError();
+    const auto incomplete = ! task->isFinished() || task->hadError() || ! isSuccessfulStatus (task->statusCode());
     delete task;
 
     if (incomplete && target.getFullPathName().isNotEmpty() && target.existsAsFile())
