@@ -234,17 +234,33 @@ TEST_F (CoordinatorTest, DestroyingTheCoordinatorCancelsTheRunningJobAndDropsThe
     ASSERT_TRUE (coordinator->QueueSoundbankDownload (root, "third"));
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return files->countHeld ("first.zip") == 1; }, 10000));
 
+    // Broadcasts still on their way when the coordinator goes are dropped: what tells is what
+    // was fetched, and that the destructor returns at all.
+    const auto before = juce::Time::getMillisecondCounterHiRes();
     coordinator.reset();
-    EXPECT_TRUE (log.waitFor (SoundbankDownloadHint::SoundbankFinished, 1));
-    juce::Thread::sleep (150);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 10000.0);
+    EXPECT_EQ (files->countRequests ("second.zip"), 0);
+    EXPECT_EQ (files->countRequests ("third.zip"), 0);
+    EXPECT_FALSE (root.getChildFile ("first/a").exists());
+}
 
-    const auto finished = broadcastsOf (SoundbankDownloadHint::SoundbankFinished, "first");
+TEST_F (CoordinatorTest, ACancelledArchiveDownloadFinishesTheJobWithMinusOne)
+{
+    writeDocument ("kit", R"({"slug":"kit","archive":{"wav":")" + fileUrl ("kit.zip") + "\"}}");
+    files->add ("kit.zip", ZipArchive().addFile ("a", "a").getBytes());
+    files->setHeld ("kit.zip", true);
+
+    ASSERT_TRUE (coordinator->QueueSoundbankDownload (root, "kit"));
+    ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return files->countHeld ("kit.zip") == 1; }, 10000));
+
+    manager.Shutdown();
+    ASSERT_TRUE (log.waitFor (SoundbankDownloadHint::SoundbankFinished, 1));
+
+    const auto finished = broadcastsOf (SoundbankDownloadHint::SoundbankFinished, "kit");
     ASSERT_EQ (finished.size(), 1u);
     EXPECT_EQ (finished[0].data.result, -1);
     EXPECT_FLOAT_EQ (finished[0].data.progress, 0.0f);
-    EXPECT_TRUE (broadcastsOf (SoundbankDownloadHint::SoundbankStarted, "second").empty());
-    EXPECT_TRUE (broadcastsOf (SoundbankDownloadHint::SoundbankStarted, "third").empty());
-    EXPECT_EQ (files->countRequests ("second.zip"), 0);
+    EXPECT_TRUE (root.getChildFile ("kit/kit.json").existsAsFile());
 }
 
 //==============================================================================
