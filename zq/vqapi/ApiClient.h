@@ -130,7 +130,7 @@ public:
 
     /**
         Holds the transfer lock while open, so the completions of the downloads it started wait
-        until it closes.
+        until it closes. Closed on the thread that opened it.
     */
     class TransferBatchScope
     {

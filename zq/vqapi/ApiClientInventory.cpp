@@ -108,7 +108,7 @@ int ApiClient::DownloadSoundbanksInventory (const juce::File& folder)
     const auto oldEntries = inventoryFile.existsAsFile() ? entriesOf (juce::JSON::parse (inventoryFile.loadFileAsString())) : juce::Array<juce::var>();
     const auto newInventory = folder.getChildFile ("soundbanks.json.new");
 
-    if (! folder.createDirectory() || ! writeJsonDocument (newInventory, document) || ! newInventory.moveFileTo (inventoryFile))
+    if (! folder.createDirectory() || ! writeJsonDocument (newInventory, document) || ! newInventory.replaceFileIn (inventoryFile))
     {
         newInventory.deleteFile();
         setOutcome (getLastStatus(), 1);

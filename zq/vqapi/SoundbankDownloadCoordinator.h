@@ -150,7 +150,6 @@ private:
     int inventoryStatus = 0;
     std::condition_variable inventoryDone;
     std::atomic<juce::int64> maxExtractedBytes { SoundbankArchiveExtractor::defaultMaxExtractedBytes };
-    juce::String lastInventoryFolder;
     std::map<juce::String, std::shared_ptr<DownloadBatch>> batches;
     std::shared_ptr<DownloadBatch> previewBatch;
     std::thread previewThread;
