@@ -270,7 +270,9 @@ TEST_F (TransferTest, ADownloadThatCannotStartFailsAtOnce)
     EXPECT_EQ (counters.failedCount, 1);
     EXPECT_TRUE (counters.hadError);
     EXPECT_EQ (counters.lastErrorStatus, 0);
-    const auto& state = client.getFileStates (batch).at (target.getFullPathName());
+    const auto states = client.getFileStates (batch);
+    ASSERT_EQ (states.count (target.getFullPathName()), 1u);
+    const auto& state = states.at (target.getFullPathName());
     EXPECT_EQ (state.status, FileTransferStatus::Failed);
     EXPECT_EQ (state.bytesTotal, -1);
 }
