@@ -199,6 +199,28 @@ TEST_F (TransferTest, ASecondRequestForTheSameTargetStartsNothing)
     EXPECT_EQ (target.loadFileAsString(), "RIFF");
 }
 
+TEST_F (TransferTest, CompletionsWaitUntilTheBatchScopeThatStartedThemCloses)
+{
+    files->add ("a.wav", "RIFF a");
+    files->add ("b.wav", "RIFF b");
+
+    {
+        const ApiClient::TransferBatchScope scope (client);
+        EXPECT_EQ (ApiClient::TransferBatchScope::getNumOpen(), 1);
+        download ("a.wav", folder.getChildFile ("a.wav"));
+        download ("b.wav", folder.getChildFile ("b.wav"));
+
+        ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return files->countRequests ("a.wav") == 1 && files->countRequests ("b.wav") == 1; }, 5000));
+        dorvane::test::dispatchFor (300);
+        EXPECT_EQ (client.getNumRunningTransfers(), 2) << "both bodies arrived, their completions wait";
+        EXPECT_EQ (client.getBatchCounters (batch).activeCount, 2);
+    }
+
+    EXPECT_EQ (ApiClient::TransferBatchScope::getNumOpen(), 0);
+    ASSERT_TRUE (waitForTransfers());
+    EXPECT_EQ (folder.getChildFile ("b.wav").loadFileAsString(), "RIFF b");
+}
+
 TEST_F (TransferTest, AnErrorDocumentIsFetchedOnceMoreAfterHalfASecond)
 {
     const ApiClient::TransferProgressScope scope (client, XferType::Sample, XferDirection::Download, batch);
