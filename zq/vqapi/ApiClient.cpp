@@ -146,11 +146,15 @@ struct ApiClient::TokenForm
 //==============================================================================
 ApiClient::ApiClient() :
     baseAddresses (std::make_unique<BaseAddresses>()),
-    listeners (std::make_shared<ListenerHub>())
+    listeners (std::make_shared<ListenerHub>()),
+    transferListeners (makeTransferListenerHub())
 {
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    endTransfers();
+}
 
 ApiClient* ApiClient::GetInstance()
 {
@@ -252,6 +256,7 @@ void ApiClient::ResetState()
 {
     outcome.status = 0;
     outcome.error = 0;
+    resetTransfers();
 }
 
 void ApiClient::clearTokens()
@@ -396,7 +401,7 @@ juce::String ApiClient::readEntireStreamAsString (const juce::URL& url, const ju
                              .withStatusCode (&outcome.status)
                              .withNumRedirectsToFollow (5)
                              .withHttpRequestCmd (method)
-                             .withProgressCallback ([] (int, int) { return true; });
+                             .withProgressCallback (makeBodyProgressCallback (nullptr));
 
     auto stream = url.createInputStream (options);
     normaliseStatus();
@@ -998,4 +1003,11 @@ bool ApiClient::isPlatformAddress (const juce::URL& address) const
     const auto apiHost = addresses.api.getDomain().toLowerCase();
     return scheme == "https" && apiHost.isNotEmpty() && host.endsWith ("." + apiHost);
 }
+//==============================================================================
+void ApiClient::setOutcome (int status, int error)
+{
+    outcome.status = status < 0 ? 0 : status;
+    outcome.error = error;
+}
+
 } // namespace zq::VQAPI

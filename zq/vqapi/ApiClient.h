@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RequestHeaderOptions.h"
+#include "TransferTypes.h"
 #include "VQAPIConstants.h"
 
 #include <juce_events/juce_events.h>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,8 +49,11 @@ void SIMULATE_CONNECTION_DELAY (const char* label, int delayMilliseconds);
     thread that needs a token while another refreshes it waits and then finds the new one. No
     listener is ever called while the token lock is held. Listener callbacks run on the
     message thread.
+
+    Besides its requests the client downloads assets in batches and keeps book of them (see
+    DownloadAssetWithUrl and IVQAPITransferListener), and fetches the sound-bank inventory.
 */
-class ApiClient
+class ApiClient : public juce::URL::DownloadTaskListener
 {
 public:
     /**
@@ -82,6 +87,64 @@ public:
 
         /** The body of the "me" answer, as it arrived. */
         virtual void OnUserProfileInfo (const std::string& profile) { juce::ignoreUnused (profile); }
+    };
+
+    /**
+        Hears of asset transfers: progress of a file and of its batch, retries and the end of a
+        batch, always on the message thread. A listener may set cancelAll in the first three
+        calls; once all listeners ran, a set flag makes the client cancel every download.
+    */
+    class IVQAPITransferListener
+    {
+    public:
+        virtual ~IVQAPITransferListener() = default;
+
+        virtual void OnXferStart (const juce::Uuid& batch, XferType type, XferDirection direction) = 0;
+        virtual void OnProgressUpdate (const juce::Uuid& batch, const juce::File& file, XferType type, XferDirection direction, float fraction, bool& cancelAll) = 0;
+        virtual void OnProgressBatchUpdate (const juce::Uuid& batch, XferType type, XferDirection direction, const XferBatchProgress& progress, bool& cancelAll) = 0;
+        virtual void OnXferRetry (const juce::Uuid& batch, const juce::File& file, XferType type, XferDirection direction, bool& cancelAll) = 0;
+        virtual void OnXferEnd (const juce::Uuid& batch, XferType type, XferDirection direction, bool cancelAll, WebApiResult result) = 0;
+    };
+
+    /**
+        While one is open, batch progress is posted to the transfer listeners; when the last one
+        closes, the batch's end is posted and (for downloads) its accounts are dropped.
+    */
+    class TransferProgressScope
+    {
+    public:
+        TransferProgressScope (ApiClient& client, XferType type, XferDirection direction, const juce::Uuid& batch);
+        ~TransferProgressScope();
+
+        /** How many progress scopes are open in the process. */
+        [[nodiscard]] static int getNumOpen() noexcept;
+
+    private:
+        ApiClient& client;
+        XferType type;
+        XferDirection direction;
+        juce::Uuid batch;
+
+        JUCE_DECLARE_NON_COPYABLE (TransferProgressScope)
+    };
+
+    /**
+        Holds the transfer lock while open, so the completions of the downloads it started wait
+        until it closes. Closed on the thread that opened it.
+    */
+    class TransferBatchScope
+    {
+    public:
+        explicit TransferBatchScope (ApiClient& client);
+        ~TransferBatchScope();
+
+        /** How many batch scopes are open in the process. */
+        [[nodiscard]] static int getNumOpen() noexcept;
+
+    private:
+        ApiClient& client;
+
+        JUCE_DECLARE_NON_COPYABLE (TransferBatchScope)
     };
 
     /** The two sign-in methods. */
@@ -252,6 +315,53 @@ public:
     juce::Image RequestImageResource (const juce::URL& address);
 
     //==============================================================================
+    /**
+        Downloads the address into the target as one file of the batch; any thread. Returns the
+        file in which the asset is or will be, or an empty file when nothing will arrive. A
+        target that already holds data is counted as done and not requested.
+    */
+    juce::File DownloadAssetWithUrl (juce::URL& url, const juce::Uuid& batch, XferType type, const juce::File& target);
+
+    /** Sets or clears the cancel-all state; setting it deletes every running download with its file. */
+    void cancelAllDownloads (bool on);
+
+    /** True while cancel-all is set. */
+    [[nodiscard]] bool isCancelAllRequested() const noexcept { return cancelAllRequested.load(); }
+
+    /** The download tasks' progress and completion (their own threads). */
+    void progress (juce::URL::DownloadTask* task, juce::int64 bytesDownloaded, juce::int64 totalLength) override;
+    void finished (juce::URL::DownloadTask* task, bool success) override;
+
+    /** Each posts its notification to the transfer listeners on the message thread (dropped without a message loop). */
+    void PostNotifyProgressUpdate (const juce::Uuid& batch, const juce::File& file, XferType type, XferDirection direction, float fraction);
+    void PostNotifyProgressBatchUpdate (const juce::Uuid& batch, XferType type, XferDirection direction, const XferBatchProgress& progress);
+    void PostNotifyXferRetry (const juce::Uuid& batch, const juce::File& file, XferType type, XferDirection direction);
+    void PostNotifyXFerEnd (juce::Uuid batch, XferType type, XferDirection direction, WebApiResult result);
+
+    void addTransferListener (IVQAPITransferListener* listener);
+    void removeTransferListener (IVQAPITransferListener* listener);
+
+    /** A copy of the counters of a batch (all 0 when it has none). */
+    [[nodiscard]] BatchCounters getBatchCounters (const juce::Uuid& batch) const;
+
+    /** A copy of a batch's file states by full path. */
+    [[nodiscard]] std::map<juce::String, FileTransferState> getFileStates (const juce::Uuid& batch) const;
+
+    /** The number of download tasks running. */
+    [[nodiscard]] int getNumRunningTransfers() const;
+
+    /**
+        Fetches the sound-bank inventory into the folder (soundbanks.json, its entity tag in
+        soundbanks.etag, one folder per sound bank with its document). Returns 0 when the
+        inventory is unchanged, 1 without an answer or when it cannot be stored, 404 for an
+        error answer that is no JSON, else the outcome code (normally the status, such as 200).
+    */
+    int DownloadSoundbanksInventory (const juce::File& folder);
+
+    /** Sends the body as JSON with the given verb (POST when empty); returns the answer's body. */
+    juce::String postBodyParams (juce::URL url, const juce::var& body, const juce::String& headers, const juce::String& method);
+
+    //==============================================================================
     std::atomic<bool> useTestApi { false }; ///< API requests go to the test API host
     std::atomic<bool> useTestAccounts { false }; ///< accounts requests go to the test accounts host
     std::atomic<int> connectionTimeoutMs { 15000 }; ///< time-out of the three grants
@@ -264,6 +374,10 @@ protected:
 
     /** One request; returns the body (empty without a connection) and records the outcome. */
     juce::String readEntireStreamAsString (const juce::URL& url, const juce::String& headers, const juce::String& method, bool unused, int timeoutMs);
+
+    /** The transfer lock (held by an open batch scope and by a completion) and the lock of the transfer maps. */
+    std::recursive_mutex transferMutex;
+    mutable std::recursive_mutex transferMapMutex;
 
     /** Guards the tokens, the token-valid flag and the user identity. */
     mutable std::recursive_mutex tokenMutex;
@@ -300,6 +414,53 @@ private:
     std::string idToken;
 
     std::shared_ptr<ListenerHub> listeners;
+
+    //==============================================================================
+    // Asset transfers (ApiClientTransfers.cpp); every map is guarded by transferMapMutex.
+    class TransferListenerHub;
+    struct TransferNotification;
+
+    /** The request-body progress callback of readEntireStreamAsString, with an optional record. */
+    std::function<bool (int, int)> makeBodyProgressCallback (std::shared_ptr<TransferRecord> record);
+
+    void updateBatchProgress (const juce::String& batchKey, XferType type, const juce::File& file, bool force);
+    void setFileState (const TransferRecord& record, int status, juce::int64 bytesDone, juce::int64 bytesTotal, float fraction, int statusCode);
+    bool isErrorDocument (const TransferRecord& record) const;
+    bool retryTransfer (const TransferRecord& record);
+    void releaseTask (juce::URL::DownloadTask* task, bool batchEnded);
+    void postReleaseTask (juce::URL::DownloadTask* task, bool batchEnded);
+    void clearBatchBytes();
+    void forgetBatch (const juce::String& batchKey);
+    void resetTransfers();
+    std::shared_ptr<TransferListenerHub> makeTransferListenerHub();
+
+    /** Records the calling thread's outcome (status and outcome code) of a request made elsewhere. */
+    void setOutcome (int status, int error);
+    void endTransfers();
+    void postToTransferListeners (std::function<void (IVQAPITransferListener&, bool&)> call, bool applyCancelAll);
+
+    /** Takes the lock by trying every 10 ms; false (not taken) as soon as cancel-all is set. */
+    bool pollLock (std::recursive_mutex& mutex);
+
+    std::shared_ptr<TransferListenerHub> transferListeners;
+    std::atomic<bool> transferListenerAdded { false };
+    std::atomic<float> progressOffset { 0.0f };
+    std::atomic<float> progressScale { 1.0f };
+    std::atomic<float> lastReportedProgress { 0.0f };
+    std::atomic<bool> batchesEnded { false };
+    std::map<juce::String, juce::int64> batchBytes;
+    juce::int64 uploadBytesTotal = 0;
+    juce::int64 uploadBytesFinished = 0;
+    std::atomic<bool> cancelAllRequested { false };
+    std::atomic<bool> downloadFailed { false };
+    std::atomic<bool> retryDeclined { false };
+    std::map<juce::URL::DownloadTask*, TransferRecord> tasks;
+
+    /** Tasks that ended and wait for their release on the message thread (owned, like those in tasks). */
+    std::map<juce::URL::DownloadTask*, TransferRecord> endedTasks;
+    std::map<juce::String, int> attempts;
+    std::map<juce::String, BatchCounters> batchCounters;
+    std::map<juce::String, std::map<juce::String, FileTransferState>> fileStates;
 
     ApiClient (const ApiClient&) = delete;
     ApiClient& operator= (const ApiClient&) = delete;
