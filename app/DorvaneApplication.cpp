@@ -6,6 +6,7 @@
 
 #include <zq/features/DialogContentView.h>
 #include <zq/features/ViewWithButtonBar.h>
+#include <zq/features/account/ClientConfiguration.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
 
@@ -118,7 +119,10 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
     juce::LookAndFeel::setDefaultLookAndFeel (newLookAndFeel.get());
     lookAndFeel = std::move (newLookAndFeel);
 
-    // 3. The client configuration joins here, with the account sign-in.
+    // 3. The client configuration (the framework deletes it at shutdown); it configures the
+    // web-API client 5000 ms from now, and again at every change of product.
+    if (zq::Features::Account::ClientConfiguration::instance == nullptr)
+        new zq::Features::Account::ClientConfiguration (*settings);
 
     // 4. The command line.
     parseCommandLine (commandLineText);
@@ -222,7 +226,8 @@ void DorvaneApplication::shutdown()
         }
     }
 
-    // 3. The sign-in manager goes here, with the account sign-in.
+    // 3. The sign-in manager: a sign-in still waiting for the browser ends here.
+    signInManager.reset();
 
     // 4. The web-API client's listeners.
     zq::VQAPI::ApiClient::GetInstance()->removeLoginStateListener (this);
@@ -436,12 +441,11 @@ void DorvaneApplication::setClientId (ClientId id)
     }
 }
 
-void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title,
-                                           const juce::String& message, const juce::String& first, const juce::String& second,
-                                           const juce::String& third)
+void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title, const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third)
 {
     zq::Features::ButtonBar::Config config;
-    config.buttons = third.isNotEmpty() ? 13u : second.isNotEmpty() ? 5u : 1u;
+    config.buttons = third.isNotEmpty() ? 13u : second.isNotEmpty() ? 5u
+                                                                    : 1u;
     config.noCancelButton = true;
 
     auto view = std::make_shared<zq::Features::ViewWithButtonBar> (config, std::make_unique<zq::Features::ZDNDialog::DialogContentView> (message),

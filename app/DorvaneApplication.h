@@ -3,6 +3,7 @@
 #include <analytics/AnalyticsConfig.h>
 #include <analytics/KPXAnalyticsController.h>
 #include <app/BuildModel.h>
+#include <zq/features/account/SignInManager.h>
 #include <zq/features/download/DownloadManager.h>
 #include <zq/features/update/UpdateManager.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
@@ -172,6 +173,9 @@ public:
     std::shared_ptr<zq::Features::Download::DownloadOperation> currentDownload;
     std::vector<ClientId> productTabCandidates;
     AnalyticsConfig analyticsConfig;
+
+    /** The interactive sign-in: made on the first sign-in request, deleted in shutdown. */
+    std::unique_ptr<zq::Features::Account::SignInManager> signInManager;
 
     /** The analytics session: made at the end of start-up, ended first in shutdown. */
     std::unique_ptr<KPXAnalyticsController> analytics;
