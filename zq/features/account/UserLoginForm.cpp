@@ -135,6 +135,8 @@ UserLoginForm::UserLoginForm (const juce::String& message, const juce::String& u
     signInButton.setType (10);
     cancelButton.setType (8);
 
+    // The message may need two lines of the label's 40 pixels.
+    messageLabel.useAlternativeTextDrawing();
     messageLabel.setText (message, juce::dontSendNotification);
     setOpaque (true);
     setAlwaysOnTop (true);

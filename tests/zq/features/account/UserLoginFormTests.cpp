@@ -225,6 +225,18 @@ TEST_F (FormFixture, ReturnOnCancelAndTheCloseButtonEndTheFormWithoutAStatus)
         runForm (manager, [&] (UserLoginForm& form) {
             if (juce::String (how) == "return on cancel")
             {
+                // A second start while the form is up shows no second form and reports nothing.
+                SignInManager other (24);
+                other.startSignIn (nullptr);
+                EXPECT_EQ (findForm(), &form);
+
+                auto dialogs = 0;
+
+                for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                    dialogs += dynamic_cast<zq::View::DefaultDialogWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
+
+                EXPECT_EQ (dialogs, 1);
+
                 form.getCancelButton().grabKeyboardFocus();
                 dorvane::test::dispatchFor (100);
                 EXPECT_TRUE (dorvane::test::pressKey (dorvane::test::TestKey::returnKey));
