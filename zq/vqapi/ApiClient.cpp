@@ -535,12 +535,17 @@ std::string ApiClient::Login (const std::string& name, const std::string& passwo
     if (! newAccessToken.empty())
     {
         SetUserName (name);
-        RequestUserId (name);
-        RequestUserProfileInfo();
 
-        post ([signedInName = GetUserName(), signedInId = GetUserId (false)] (IVQAPILoginStateListener& l) {
-            l.OnSignedIn (signedInName, signedInId);
-        });
+        // Without the user's id nobody is signed in: no profile, no OnSignedIn, and the outcome
+        // stays that of the failed look-up for the caller to report.
+        if (! RequestUserId (name).empty())
+        {
+            RequestUserProfileInfo();
+
+            post ([signedInName = GetUserName(), signedInId = GetUserId (false)] (IVQAPILoginStateListener& l) {
+                l.OnSignedIn (signedInName, signedInId);
+            });
+        }
     }
 
     const TokenLock scope (tokenMutex);

@@ -272,8 +272,8 @@ bool SignInManager::waitForCallback()
 
         if (result == HeadResult::tooLarge)
         {
-            writeAll (*connection, "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; charset=UTF-8\r\n"
-                                   "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            answerAndDrain (*connection, "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; charset=UTF-8\r\n"
+                                         "Content-Length: 0\r\nConnection: close\r\n\r\n");
             continue;
         }
 
@@ -284,7 +284,7 @@ bool SignInManager::waitForCallback()
 
         if (! request.has_value() || ! request->isCallback())
         {
-            writeAll (*connection, buildNotFoundReply());
+            answerAndDrain (*connection, buildNotFoundReply());
             continue;
         }
 
@@ -292,7 +292,7 @@ bool SignInManager::waitForCallback()
         // the real callback may still come.
         if (! statesMatch (expectedState, request->getParameter ("state").value_or (juce::String())))
         {
-            writeAll (*connection, buildReplyFor (productKey, false));
+            answerAndDrain (*connection, buildReplyFor (productKey, false));
             continue;
         }
 
@@ -430,6 +430,32 @@ void SignInManager::stopRunningThread()
     while (! waitForThreadToExit (exchanging ? client().connectionTimeoutMs.load() + 5000 : 1000))
         if (! exchanging)
             break;
+}
+
+void SignInManager::answerAndDrain (juce::StreamingSocket& connection, const std::string& reply)
+{
+    writeAll (connection, reply);
+
+    // Bytes still unread when a socket closes make it reset the connection, and the peer may
+    // then lose the answer: what the peer still sends is read and dropped first, briefly.
+    const auto deadline = now() + 1000;
+    auto dropped = 0;
+
+    while (! threadShouldExit() && now() < deadline && dropped < 65536)
+    {
+        if (connection.waitUntilReady (true, 100) <= 0)
+            break;
+
+        char buffer[4096];
+        const auto count = connection.read (buffer, static_cast<int> (sizeof (buffer)), false);
+
+        if (count <= 0)
+            break;
+
+        dropped += count;
+    }
+
+    connection.close();
 }
 
 void SignInManager::writeAll (juce::StreamingSocket& socket, const std::string& bytes)

@@ -157,6 +157,9 @@ private:
     /** The form flow, inside startSignIn. */
     void runPasswordForm (void* nativeParentWindow);
 
+    /** Answers a connection that is not the callback, then closes it. */
+    void answerAndDrain (juce::StreamingSocket& connection, const std::string& reply);
+
     static void writeAll (juce::StreamingSocket& socket, const std::string& bytes);
 
     std::unique_ptr<juce::StreamingSocket> listenSocket;

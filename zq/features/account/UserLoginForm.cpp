@@ -175,9 +175,13 @@ UserLoginForm::~UserLoginForm()
     cancelButton.removeListener (this);
     bubble.reset();
 
-    // An overlay still up (the dialog was closed under it) goes with the form.
+    // An overlay still up (the dialog was closed under it) goes with the form, and so does the
+    // session it had not confirmed yet: the form ends without a sign-in.
     if (auto* remaining = overlay.getComponent())
+    {
         delete remaining;
+        client().SignOut();
+    }
 }
 
 //==============================================================================

@@ -138,6 +138,26 @@ TEST_F (FormFixture, TheFormsLayoutAndParts)
     EXPECT_TRUE (requestsTo ("/oauth/connect/token").empty());
 }
 
+TEST_F (FormFixture, ASignInWhoseUserLookUpFailedLeavesNoTokens)
+{
+    UserLoginForm form ("Sign in", userName, password);
+    form.setSize (330, 215);
+
+    // The grant succeeds, the look-up of the user id after it does not.
+    accounts->scriptApiReply (StandInServer::Reply::json (503, R"({"errorCode":503,"message":"Busy"})"));
+    form.signIn();
+
+    EXPECT_EQ (form.getOverlay(), nullptr);
+    EXPECT_EQ (form.getBubbleText(), "Unable to sign in. \nError code: 503  Busy");
+    EXPECT_EQ (accounts->countGrants ("password"), 1);
+    EXPECT_TRUE (client().GetRefreshToken().empty());
+    EXPECT_TRUE (client().GetAccessToken (false).empty());
+
+    dorvane::test::deliverPostedMessages();
+    EXPECT_THAT (listener.get(), testing::Contains (std::string ("signedOut")));
+    EXPECT_THAT (listener.get(), testing::Not (testing::Contains (testing::StartsWith ("signedIn"))));
+}
+
 TEST_F (FormFixture, WrongPasswordUnreachableServerAndTheRightPasswordInARow)
 {
     SignInManager manager (21);
