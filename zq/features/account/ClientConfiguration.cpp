@@ -25,15 +25,12 @@ ClientConfiguration::ClientConfiguration (Settings::AppSettings& appSettings) :
     // from the start, not only after the first configuration.
     applyTestEndpoints();
 
-    juce::Timer::callAfterDelay (firstConfigurationDelayMs, [this, weakAlive = std::weak_ptr<bool> (alive)] {
-        if (weakAlive.lock() != nullptr)
-            configureFromSettings();
-    });
+    firstRun.startTimer (firstConfigurationDelayMs);
 }
 
 ClientConfiguration::~ClientConfiguration()
 {
-    alive.reset();
+    firstRun.stopTimer();
     client().removeLoginStateListener (this);
 
     if (instance == this)

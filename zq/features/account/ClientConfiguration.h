@@ -65,11 +65,29 @@ private:
     /** The client's useTestApi and useTestAccounts from "UseTestEndpoints". */
     void applyTestEndpoints();
 
+    /** Runs the first configuration once, firstConfigurationDelayMs after construction. */
+    class FirstRunTimer : public juce::Timer
+    {
+    public:
+        explicit FirstRunTimer (ClientConfiguration& owner) :
+            configuration (owner)
+        {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+            configuration.configureFromSettings();
+        }
+
+    private:
+        ClientConfiguration& configuration;
+    };
+
     Settings::AppSettings& settings;
     std::unique_ptr<SignInManager> ownSignInManager;
 
-    // The delayed first run finds out through this whether the object still exists.
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    // Stopped with the object, so a configuration that goes early leaves nothing pending.
+    FirstRunTimer firstRun { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClientConfiguration)
 };

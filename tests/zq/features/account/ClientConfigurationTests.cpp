@@ -179,3 +179,26 @@ TEST_F (ConfigurationFixture, TheStoredSessionIsCopiedIn)
     EXPECT_FALSE (client().IsTokenValid());
     EXPECT_EQ (client().GetUserId (false), settings->getUserId());
 }
+
+TEST_F (ConfigurationFixture, ASignInOfItsOwnRunsWithTheConfiguredClient)
+{
+    settings->getUserSettings()->setValue ("LoginFlow", 1);
+    settings->setProductId ("ORVX100");
+    configuration = std::make_unique<ClientConfiguration> (*settings);
+
+    configuration->beginSignIn();
+    ASSERT_TRUE (waitForOpenedAddresses (1));
+    EXPECT_EQ (authorizeParameter (openedAddresses()[0], "client_id"), juce::String (zq::VQAPI::kClientKeyOrvix));
+
+    // A second one replaces the first, which ends without a word.
+    configuration->beginSignIn();
+    ASSERT_TRUE (waitForOpenedAddresses (2));
+    EXPECT_NE (authorizeParameter (openedAddresses()[0], "state"), authorizeParameter (openedAddresses()[1], "state"));
+
+    configuration.reset();
+    dorvane::test::deliverPostedMessages();
+    EXPECT_TRUE (listener.statuses().empty());
+
+    juce::StreamingSocket probe;
+    EXPECT_FALSE (probe.connect ("127.0.0.1", zq::Features::Account::SignInManager::callbackPort, 500));
+}

@@ -497,3 +497,10 @@ TEST_F (SignInFixture, ADeniedAuthorizationEndsInTheFailurePage)
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([&] { return page.existsAsFile(); }, 10000));
     EXPECT_THAT (page.loadFileAsString().toStdString(), testing::HasSubstr ("<h1>Sign-in Failed</h1>"));
 }
+
+TEST_F (SignInFixture, AnEmptyProductKeyNamesTheClientsCurrentProduct)
+{
+    client().SetClientCredentials (zq::VQAPI::kClientKeyLumo, "LUMX100", "secret");
+    EXPECT_EQ (SignInManager::buildReplyFor ({}, true), SignInManager::buildReplyFor (zq::VQAPI::kClientKeyLumo, true));
+    EXPECT_TRUE (contains (SignInManager::buildReplyFor ({}, false), "<title>Brindlex Lumo - Sign-in Failed</title>"));
+}
