@@ -6,6 +6,7 @@
 
 #include <zq/features/DialogContentView.h>
 #include <zq/features/ViewWithButtonBar.h>
+#include <zq/features/account/ClientConfiguration.h>
 #include <zq/features/account/SignInManager.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
@@ -123,7 +124,10 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
     juce::LookAndFeel::setDefaultLookAndFeel (newLookAndFeel.get());
     lookAndFeel = std::move (newLookAndFeel);
 
-    // 3. The client configuration joins here, with the account sign-in.
+    // 3. The client configuration (the framework deletes it at shutdown); it configures the
+    // web-API client 5000 ms from now, and again at every change of product.
+    if (zq::Features::Account::ClientConfiguration::instance == nullptr)
+        new zq::Features::Account::ClientConfiguration (*settings);
 
     // 4. The command line.
     parseCommandLine (commandLineText);
@@ -233,7 +237,7 @@ void DorvaneApplication::shutdown()
         }
     }
 
-    // 3. The sign-in manager.
+    // 3. The sign-in manager: a sign-in still waiting for the browser ends here.
     signInManager.reset();
 
     // 4. The web-API client's listeners.

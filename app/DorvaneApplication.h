@@ -4,6 +4,7 @@
 #include <analytics/KPXAnalyticsController.h>
 #include <app/BuildModel.h>
 #include <platform/SpawnedProcess.h>
+#include <zq/features/account/SignInManager.h>
 #include <zq/features/download/DownloadManager.h>
 #include <zq/features/update/UpdateManager.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
@@ -310,7 +311,7 @@ public:
     // State that the other parts of the application shell read and write.
     std::unique_ptr<KPX::Presentation::KPXLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<zq::Features::Account::SignInManager> signInManager;
+    std::unique_ptr<zq::Features::Account::SignInManager> signInManager; ///< made on the first sign-in request
     bool expiryDialogShown = false;
     KPXSettings* settings = nullptr;
     ClientId currentProduct = ClientId::Orvix;

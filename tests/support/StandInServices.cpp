@@ -1,6 +1,9 @@
 #include "StandInServices.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -152,6 +155,87 @@ std::string fieldOf (const std::vector<StandInServer::Field>& fields, const std:
     return {};
 }
 
+std::string percentEncode (const std::string& text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+
+    for (const auto c : text)
+    {
+        const auto byte = static_cast<unsigned char> (c);
+
+        if (std::isalnum (byte) != 0 || c == '-' || c == '_' || c == '.' || c == '~')
+        {
+            out += c;
+        }
+        else
+        {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+    }
+
+    return out;
+}
+
+std::string htmlEscape (const std::string& text)
+{
+    std::string out;
+
+    for (const auto c : text)
+    {
+        switch (c)
+        {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+
+    return out;
+}
+
+/** The value of one cookie in the request's Cookie header; empty when it has none. */
+std::string cookieOf (const StandInServer::RecordedRequest& request, const std::string& name)
+{
+    const auto header = request.getHeader ("Cookie").value_or ("");
+    std::size_t start = 0;
+
+    while (start < header.size())
+    {
+        auto end = header.find (';', start);
+
+        if (end == std::string::npos)
+            end = header.size();
+
+        auto pair = header.substr (start, end - start);
+        pair.erase (0, pair.find_first_not_of (' '));
+
+        if (pair.rfind (name + "=", 0) == 0)
+            return pair.substr (name.size() + 1);
+
+        start = end + 1;
+    }
+
+    return {};
+}
+
+constexpr auto sessionCookie = "stand_in_session";
+
+Reply loginForm (int status, const std::string& basePath, const std::string& returnUrl, const std::string& notice)
+{
+    const auto page = "<!DOCTYPE html><html><body><h1>Sign in</h1>" + (notice.empty() ? std::string() : "<p>" + htmlEscape (notice) + "</p>")
+                      + "<form method=\"post\" action=\"" + htmlEscape (basePath + "/login") + "\">"
+                      + "<input type=\"hidden\" name=\"ReturnUrl\" value=\"" + htmlEscape (returnUrl) + "\">"
+                      + "<input name=\"username\"><input type=\"password\" name=\"password\"><button>Sign in</button>"
+                      + "</form></body></html>";
+
+    return Reply::withBody (status, page, "text/html; charset=utf-8");
+}
+
 /** The next scripted answer, taken off the front of its queue; none when the queue is empty. */
 template <typename Answer>
 std::optional<Answer> takeScripted (std::deque<Answer>& queue)
@@ -230,6 +314,28 @@ std::string PlatformAccounts::addAuthorizationCode (const std::string& userId, c
     auto code = "code-" + std::to_string (++tokenCounter);
     codes[code] = { userId, clientId };
     return code;
+}
+
+std::string PlatformAccounts::addAuthorizationCode (const std::string& userId, const std::string& clientId, const std::string& codeChallenge)
+{
+    const std::scoped_lock scope (mutex);
+    auto code = "code-" + std::to_string (++tokenCounter);
+    codes[code] = { userId, clientId };
+    codeChallenges[code] = codeChallenge;
+    return code;
+}
+
+std::string PlatformAccounts::codeChallengeOf (const std::string& codeVerifier)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256 (digest, reinterpret_cast<const unsigned char*> (codeVerifier.data()), codeVerifier.size());
+    return base64Url (std::string (reinterpret_cast<const char*> (digest), sizeof (digest)));
+}
+
+void PlatformAccounts::setDenyAuthorization (bool deny)
+{
+    const std::scoped_lock scope (mutex);
+    denyAuthorization = deny;
 }
 
 std::string PlatformAccounts::issueRefreshToken (const std::string& userId, const std::string& clientId)
@@ -461,6 +567,18 @@ Reply PlatformAccounts::answerTokenRequest (const Request& request)
         if (code == codes.end() || code->second.clientId != clientId || fieldOf (fields, "redirect_uri") != defaultRedirectUri)
             return oauthError (400, "invalid_grant", "The authorization code is not valid.");
 
+        // A code bound to a PKCE challenge goes only to the one who holds its verifier.
+        if (const auto challenge = codeChallenges.find (code->first); challenge != codeChallenges.end())
+        {
+            bool verifierPresent = false;
+            const auto verifier = fieldOf (fields, "code_verifier", &verifierPresent);
+
+            if (! verifierPresent || codeChallengeOf (verifier) != challenge->second)
+                return oauthError (400, "invalid_grant", "The code verifier does not match.");
+
+            codeChallenges.erase (challenge);
+        }
+
         const auto userId = code->second.userId;
         codes.erase (code);
 
@@ -551,6 +669,93 @@ void addAccountsServer (StandInServer& server, std::shared_ptr<PlatformAccounts>
 {
     server.on ("POST", basePath + "/oauth/connect/token", [accounts] (const StandInServer::RecordedRequest& request) {
         return accounts->answerTokenRequest (request);
+    });
+}
+
+Reply PlatformAccounts::answerLoginPage (const Request& request, const std::string& basePath)
+{
+    return loginForm (200, basePath, request.getParameter ("ReturnUrl").value_or (""), {});
+}
+
+Reply PlatformAccounts::answerLoginPost (const Request& request, const std::string& basePath)
+{
+    const auto fields = parseForm (request.body);
+    const auto name = fieldOf (fields, "username");
+    const auto returnUrl = fieldOf (fields, "ReturnUrl");
+
+    // Only this server's own authorize page is a place to go back to.
+    const auto authorizePath = basePath + "/oauth/connect/authorize";
+    const auto schemeEnd = returnUrl.find ("://");
+    const auto pathStart = schemeEnd == std::string::npos ? 0 : returnUrl.find ('/', schemeEnd + 3);
+    const auto onThisServer = returnUrl.rfind ("http://127.0.0.1:", 0) == 0 || returnUrl.rfind ("/", 0) == 0;
+
+    if (! onThisServer || pathStart == std::string::npos || returnUrl.compare (pathStart, authorizePath.size(), authorizePath) != 0)
+        return loginForm (400, basePath, {}, "The return address is not valid.");
+
+    const std::scoped_lock scope (mutex);
+    const auto* user = findUser (name);
+
+    if (user == nullptr || user->userName != name || user->password != fieldOf (fields, "password"))
+        return loginForm (401, basePath, returnUrl, "The user name or password is incorrect.");
+
+    const auto session = "s-" + std::to_string (++tokenCounter);
+    sessions[session] = user->id;
+
+    return Reply::redirect (302, returnUrl).withHeader ("Set-Cookie", std::string (sessionCookie) + "=" + session + "; Path=/; HttpOnly");
+}
+
+Reply PlatformAccounts::answerAuthorize (const Request& request, const std::string& basePath)
+{
+    const std::scoped_lock scope (mutex);
+    const auto session = sessions.find (cookieOf (request, sessionCookie));
+
+    if (session == sessions.end())
+    {
+        const auto self = request.path + (request.query.empty() ? std::string() : "?" + request.query);
+        return Reply::redirect (302, basePath + "/login?ReturnUrl=" + percentEncode (self));
+    }
+
+    const auto parameter = [&request] (const char* name) { return request.getParameter (name).value_or (""); };
+    const auto redirectUri = parameter ("redirect_uri");
+
+    if (clientSecrets.count (parameter ("client_id")) == 0 || redirectUri != defaultRedirectUri)
+        return Reply::text (400, "<html><body>The client or its redirect address is not known.</body></html>");
+
+    const auto state = request.getParameter ("state");
+    const auto stateSuffix = state.has_value() ? "&state=" + percentEncode (*state) : std::string();
+
+    if (parameter ("response_type") != "code")
+        return Reply::redirect (302, redirectUri + "?error=unsupported_response_type" + stateSuffix);
+
+    const auto challenge = request.getParameter ("code_challenge");
+
+    if (challenge.has_value() && parameter ("code_challenge_method") != "S256")
+        return Reply::redirect (302, redirectUri + "?error=invalid_request" + stateSuffix);
+
+    if (denyAuthorization)
+        return Reply::redirect (302, redirectUri + "?error=access_denied" + stateSuffix);
+
+    auto code = "code-" + std::to_string (++tokenCounter);
+    codes[code] = { session->second, parameter ("client_id") };
+
+    if (challenge.has_value())
+        codeChallenges[code] = *challenge;
+
+    return Reply::redirect (302, redirectUri + "?code=" + percentEncode (code) + stateSuffix);
+}
+
+void addAccountsLoginPages (StandInServer& server, std::shared_ptr<PlatformAccounts> accounts, const std::string& basePath)
+{
+    server.on ("GET", basePath + "/login", [accounts, basePath] (const StandInServer::RecordedRequest& request) {
+        return accounts->answerLoginPage (request, basePath);
+    });
+
+    server.on ("POST", basePath + "/login", [accounts, basePath] (const StandInServer::RecordedRequest& request) {
+        return accounts->answerLoginPost (request, basePath);
+    });
+
+    server.on ("GET", basePath + "/oauth/connect/authorize", [accounts, basePath] (const StandInServer::RecordedRequest& request) {
+        return accounts->answerAuthorize (request, basePath);
     });
 }
 
@@ -847,6 +1052,7 @@ void addAllServices (StandInServer& server)
     // No account is built in: a hand-run stand-in answers every sign-in with invalid_grant.
     auto accounts = std::make_shared<PlatformAccounts>();
     addAccountsServer (server, accounts);
+    addAccountsLoginPages (server, accounts);
     addPlatformApi (server, accounts);
     addFileHost (server, std::make_shared<HostedFiles>());
     addAnalyticsSinks (server, std::make_shared<AnalyticsSinks>());

@@ -94,6 +94,23 @@ public:
     /** An authorization code for the user, valid once, as the authorize page would hand it out. */
     std::string addAuthorizationCode (const std::string& userId, const std::string& clientId);
 
+    /**
+        An authorization code bound to a PKCE challenge (S256): the token request must then carry
+        the "code_verifier" whose challenge it is, or it gets invalid_grant.
+    */
+    std::string addAuthorizationCode (const std::string& userId, const std::string& clientId, const std::string& codeChallenge);
+
+    /** The S256 challenge of a PKCE verifier: base64url (without padding) of its SHA-256. */
+    [[nodiscard]] static std::string codeChallengeOf (const std::string& codeVerifier);
+
+    /** While set, the authorize page answers a signed-in user with error=access_denied instead of a code. */
+    void setDenyAuthorization (bool deny);
+
+    /** The login page (GET), the login form's post (POST) and the authorize page (see addAccountsLoginPages). */
+    Reply answerLoginPage (const Request& request, const std::string& basePath);
+    Reply answerLoginPost (const Request& request, const std::string& basePath);
+    Reply answerAuthorize (const Request& request, const std::string& basePath);
+
     /** A refresh token of the user for the client, for tests that start signed in. */
     std::string issueRefreshToken (const std::string& userId, const std::string& clientId);
 
@@ -161,6 +178,9 @@ private:
     std::map<std::string, int> grantCounts;
     std::deque<Reply> scriptedTokenReplies;
     std::deque<Reply> scriptedApiReplies;
+    std::map<std::string, std::string> codeChallenges;
+    std::map<std::string, std::string> sessions;
+    bool denyAuthorization = false;
     bool rotateRefreshTokens = false;
     bool issueRefreshTokens = true;
     int tokenCounter = 0;
@@ -173,6 +193,17 @@ private:
     a client without its secret, or the public client with one, gets 401 {"error":"invalid_client"}.
 */
 void addAccountsServer (StandInServer& server, std::shared_ptr<PlatformAccounts> accounts, const std::string& basePath = "");
+
+/**
+    The accounts server's pages that a browser goes through in the browser sign-in, under
+    basePath: GET "/login" (a form with the user name, the password and the hidden "ReturnUrl"),
+    POST "/login" (a right password sets a session cookie and redirects to "ReturnUrl", which must
+    be this server's authorize page; a wrong one shows the form again with 401) and GET
+    "/oauth/connect/authorize" (without a session it redirects to the login page; with one it
+    checks the client, the redirect address, the response type and the PKCE method, then
+    redirects to the redirect address with "code" and the request's "state").
+*/
+void addAccountsLoginPages (StandInServer& server, std::shared_ptr<PlatformAccounts> accounts, const std::string& basePath = "");
 
 /**
     The platform API under basePath: GET "v1.3/me" (bearer token required), GET "v1.3/users/"

@@ -500,8 +500,8 @@ std::optional<juce::var> ApiClient::requestTokens (const TokenForm& form)
 
 std::string ApiClient::Login (const std::string& name, const std::string& password)
 {
-    outcome.status = 0;
-    outcome.error = 0;
+    // Every grant starts from a clean outcome: an earlier answer's text must not be read as this one's.
+    outcome = {};
 
     TokenForm form;
     form.fields = { { "grant_type", "password" },
@@ -540,21 +540,26 @@ std::string ApiClient::Login (const std::string& name, const std::string& passwo
     if (! newAccessToken.empty())
     {
         SetUserName (name);
-        RequestUserId (name);
-        RequestUserProfileInfo();
 
-        post ([signedInName = GetUserName(), signedInId = GetUserId (false)] (IVQAPILoginStateListener& l) {
-            l.OnSignedIn (signedInName, signedInId);
-        });
+        // Without the user's id nobody is signed in: no profile, no OnSignedIn, and the outcome
+        // stays that of the failed look-up for the caller to report.
+        if (! RequestUserId (name).empty())
+        {
+            RequestUserProfileInfo();
+
+            post ([signedInName = GetUserName(), signedInId = GetUserId (false)] (IVQAPILoginStateListener& l) {
+                l.OnSignedIn (signedInName, signedInId);
+            });
+        }
     }
 
     const TokenLock scope (tokenMutex);
     return accessToken;
 }
 
-std::string ApiClient::RequestAccessTokenWithAuthorizationCode (std::string code)
+std::string ApiClient::RequestAccessTokenWithAuthorizationCode (std::string code, const std::string& codeVerifier)
 {
-    outcome.status = 0;
+    outcome = {};
 
     std::string id, version, secret;
     GetClientCredentials (id, version, secret);
@@ -565,6 +570,11 @@ std::string ApiClient::RequestAccessTokenWithAuthorizationCode (std::string code
                     { "grant_type", "authorization_code" },
                     { "code", toJuce (code) },
                     { "redirect_uri", redirectUri } };
+
+    // The proof that this program asked for the code (PKCE): only the asker knows the verifier.
+    if (! codeVerifier.empty())
+        form.fields.emplace_back ("code_verifier", toJuce (codeVerifier));
+
     form.headers = { id, version, formContentType };
     form.label = "zq::VQAPI::ApiClient::RequestAccessTokenWithAuthorizationCode";
 
@@ -638,7 +648,7 @@ std::string ApiClient::RequestAccessTokenWithRefreshToken (const std::string& to
     if (token.empty() || ! Utils::Networking::isInternetAvailable (false))
         return {};
 
-    outcome.status = 0;
+    outcome = {};
 
     std::string id, version, secret;
     GetClientCredentials (id, version, secret);

@@ -259,11 +259,18 @@ public:
     [[nodiscard]] static bool isSuccess (int outcome) noexcept { return outcome == 0 || (outcome >= 200 && outcome <= 204); }
 
     //==============================================================================
-    /** The password grant; returns the access token (empty on failure). Keeps no password. */
+    /**
+        The password grant; returns the access token (empty on failure). Keeps no password.
+        Each of the three grants starts from a clean outcome (status, code and message).
+    */
     std::string Login (const std::string& userName, const std::string& password);
 
-    /** The authorization-code grant of the browser sign-in; returns the access token (empty on failure). */
-    std::string RequestAccessTokenWithAuthorizationCode (std::string code);
+    /**
+        The authorization-code grant of the browser sign-in; returns the access token (empty on
+        failure). A non-empty verifier goes along as "code_verifier", the PKCE proof that this
+        program asked for the code.
+    */
+    std::string RequestAccessTokenWithAuthorizationCode (std::string code, const std::string& codeVerifier = {});
 
     /** The refresh grant; returns the new access token (empty on failure or when nothing was sent). */
     std::string RequestAccessTokenWithRefreshToken (const std::string& token, bool unused = false);

@@ -2,6 +2,7 @@
 
 #include <tests/support/MessageLoop.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -51,6 +52,45 @@ bool pressKey (TestKey key, bool withShift)
 
     if (withShift)
         sendKey (display, XK_Shift_L, false);
+
+    dorvane::test::dispatchFor (100);
+    return true;
+}
+
+bool typeText (const juce::String& text)
+{
+    auto* display = keyboardDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c < 0x20 || c > 0x7e)
+            return false;
+
+        // Printable ASCII characters are their own key symbols.
+        const auto symbol = static_cast<KeySym> (c);
+        const auto code = XKeysymToKeycode (display, symbol);
+
+        if (code == 0)
+            return false;
+
+        const auto shifted = XkbKeycodeToKeysym (display, code, 0, 0) != symbol;
+
+        if (shifted)
+            sendKey (display, XK_Shift_L, true);
+
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XSync (display, False);
+        dorvane::test::dispatchFor (20);
+
+        if (shifted)
+            sendKey (display, XK_Shift_L, false);
+    }
 
     dorvane::test::dispatchFor (100);
     return true;

@@ -18,4 +18,7 @@ enum class TestKey
 
 /** Presses and releases the key, with shift held when asked, and lets the framework see it. */
 bool pressKey (TestKey key, bool withShift = false);
+
+/** Types the text (printable ASCII) key by key, with shift where a character needs it. */
+bool typeText (const juce::String& text);
 } // namespace dorvane::test

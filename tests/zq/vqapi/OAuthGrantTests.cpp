@@ -592,3 +592,68 @@ TEST (SignInProviderHosts, OnlyTheHostOfAnHttpsAddressCounts)
     for (const auto& c : cases)
         EXPECT_EQ (ApiClient::isAllowedSignInHost (c.address), c.allowed) << c.address;
 }
+
+//==============================================================================
+TEST_F (ClientTest, TheAuthorizationCodeGrantProvesItsAskerWithTheVerifier)
+{
+    const auto verifier = std::string ("a-verifier-of-forty-three-characters-000000");
+    const auto bound = accounts->addAuthorizationCode (userId, kClientKeyDorvane, PlatformAccounts::codeChallengeOf (verifier));
+
+    // Another verifier, or none, gets nothing for a code bound to a challenge.
+    EXPECT_EQ (client.RequestAccessTokenWithAuthorizationCode (bound, "another-verifier"), "");
+    EXPECT_EQ (client.getLastStatus(), 400);
+
+    const auto code = accounts->addAuthorizationCode (userId, kClientKeyDorvane, PlatformAccounts::codeChallengeOf (verifier));
+    EXPECT_NE (client.RequestAccessTokenWithAuthorizationCode (code, verifier), "");
+
+    const auto grants = requestsTo (tokenPath);
+    ASSERT_EQ (grants.size(), 2u);
+    EXPECT_EQ (fieldsOf (grants[1]).back(), (StandInServer::Field { "code_verifier", verifier }));
+}
+
+TEST_F (ClientTest, EveryGrantStartsFromACleanOutcome)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> grant;
+        int status;
+        int error;
+        juce::String message;
+    };
+
+    const auto wrongPassword = [this] { client.Login (userName, "wrong"); };
+    const auto serverDown = [this] {
+        TestSettings down;
+        down.getUserSettings()->setValue ("AccountsUrl", "http://127.0.0.1:9");
+        client.configureAddresses (down);
+        client.Login (userName, password);
+        client.configureAddresses (*settings);
+    };
+
+    const Step steps[] = {
+        { "a wrong password", wrongPassword, 400, 400, "The user name or password is incorrect." },
+        { "the server down after it", serverDown, 0, 1, {} },
+        { "a wrong password again", wrongPassword, 400, 400, "The user name or password is incorrect." },
+        { "an unknown code", [this] { client.RequestAccessTokenWithAuthorizationCode ("made-up"); }, 400, 400, "The authorization code is not valid." },
+        { "a refresh with the server down",
+          [this] {
+              TestSettings down;
+              down.getUserSettings()->setValue ("AccountsUrl", "http://127.0.0.1:9");
+              client.configureAddresses (down);
+              client.RequestAccessTokenWithRefreshToken ("some-refresh-token");
+              client.configureAddresses (*settings);
+          },
+          0,
+          1,
+          {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.grant();
+        EXPECT_EQ (client.getLastStatus(), step.status) << step.what;
+        EXPECT_EQ (client.getLastError(), step.error) << step.what;
+        EXPECT_EQ (client.getLastMessage(), step.message) << step.what;
+    }
+}
