@@ -1,4 +1,5 @@
 #include <app/DorvaneApplication.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
@@ -279,7 +280,7 @@ TEST (DorvaneApplicationLifecycle, StartUpBuildsInOrderAndShutdownTakesItDownAga
     EXPECT_THROW ((void) zq::View::Presentation::GetLookAndFeel(), std::runtime_error);
 
     // The framework deletes the settings last; that records the clean exit.
-    delete KPXSettings::getInstance();
+    dorvane::test::deleteApplicationSingletons();
     EXPECT_EQ (KPXSettings::getInstance(), nullptr);
 
     auto xml = juce::XmlDocument::parse (environment.getConfigHome().getChildFile ("Brindlex/Dorvane/Dorvane.settings"));

@@ -1,4 +1,5 @@
 #include <app/DorvaneApplication.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
 #include <tests/support/DesktopComponents.h>
 #include <tests/support/LocalRunSettings.h>
@@ -114,7 +115,7 @@ protected:
     {
         files->releaseAll();
         stop();
-        delete KPXSettings::getInstance();
+        dorvane::test::deleteApplicationSingletons();
     }
 
     /** Starts the application; settings written before this are what it finds. */

@@ -1,4 +1,5 @@
 #include <app/DorvaneApplication.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
 #include <zq/features/account/SignInManager.h>
 #include <zq/utils/networking/Networking.h>
@@ -122,7 +123,7 @@ protected:
         EXPECT_TRUE (dorvane::test::runMessageLoopUntil ([] { return DorvaneApplication::getRunningCheckWorkers() == 0; }, waitMs));
         dorvane::test::deliverPostedMessages();
 
-        delete KPXSettings::getInstance();
+        dorvane::test::deleteApplicationSingletons();
         UpdateManager::deleteInstance();
     }
 
@@ -217,7 +218,7 @@ protected:
         EXPECT_FALSE (zq::Utils::Networking::isInternetAvailable (true));
     }
 
-    /** The message boxes on the desktop: closed, their titles returned. */
+    /** The message boxes on the desktop: closed without choosing a button, their titles returned. */
     static juce::StringArray closeMessageBoxes()
     {
         juce::StringArray titles;
@@ -225,7 +226,9 @@ protected:
         while (auto* box = dorvane::test::findDesktopComponent<juce::AlertWindow>())
         {
             titles.add (box->getName());
-            box->exitModalState (0);
+
+            // The sign-in question's button (result 0) would start a sign-in.
+            box->exitModalState (-1);
             dorvane::test::deliverPostedMessages();
             dorvane::test::dispatchFor (20);
         }

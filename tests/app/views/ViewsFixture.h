@@ -1,6 +1,7 @@
 #pragma once
 
 #include <app/DorvaneApplication.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
@@ -57,7 +58,7 @@ protected:
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
         app.settings = nullptr;
-        delete KPXSettings::getInstance();
+        dorvane::test::deleteApplicationSingletons();
     }
 
     void SetUp() override
