@@ -468,14 +468,17 @@ void DorvaneApplication::setClientId (ClientId id)
         settings->setOAuthClientSecret (secret);
     }
 
-    // Another product: the busy overlay names it until the list is rebuilt. (The client
-    // configuration's reload of the web-API client's settings belongs here too.)
+    // Another product: the busy overlay names it until the list is rebuilt, and the web-API
+    // client takes the configuration the settings now hold.
     if (productChanged)
     {
         postToMessageThread ([] (DorvaneApplication& app) {
             const auto text = "Getting " + getProductName (app.currentProduct, false) + " Updates...";
             app.callViews ("showActivitySpinner 1 " + text, [text] (MainComponent& views) { views.showActivitySpinner (true, text); });
         });
+
+        if (auto* configuration = zq::Features::Account::ClientConfiguration::instance)
+            configuration->configureFromSettings();
     }
 
     updateModel (currentProduct);

@@ -153,19 +153,12 @@ void SidebarView::signInButtonClicked()
     if (app == nullptr)
         return;
 
+    // The client reports a sign-out to the application, which shows the signed-out state; the
+    // emptied model is published at once, before the forced checks report anything.
     if (isSignedIn())
-    {
-        // The client reports the sign-out to the application, which shows the signed-out state;
-        // the emptied model is published at once, before the forced checks report anything.
-        zq::VQAPI::ApiClient::GetInstance()->SignOut();
-        app->buildModel.clear();
-        app->requestUpdateChecks (true);
-        app->updateModel (app->currentProduct);
-    }
+        app->signOut();
     else
-    {
-        app->OnSignInRequired (-1);
-    }
+        app->requestSignIn();
 }
 
 void SidebarView::resized()

@@ -50,10 +50,7 @@ TitleView::TitleView() :
     // The lists keep showing the old builds until the checks publish new ones.
     titleButton.onClick = [] {
         if (auto* app = DorvaneApplication::getInstance())
-        {
-            app->buildModel.clear();
-            app->requestUpdateChecks (true);
-        }
+            app->checkForUpdates();
     };
 
     addAndMakeVisible (titleButton);
