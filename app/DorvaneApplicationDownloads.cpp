@@ -15,25 +15,6 @@ namespace
 using zq::Features::Download::DownloadResult;
 using zq::Features::Download::DownloadStatus;
 
-/** Installers come over https; plain http only from this machine (local runs and tests). */
-bool isAllowedInstallerAddress (const juce::URL& address)
-{
-    using zq::Features::Download::DownloadAddressPolicy;
-
-    const auto text = address.toString (true);
-
-    if (! DownloadAddressPolicy::isFetchable (text))
-        return false;
-
-    const auto scheme = DownloadAddressPolicy::getScheme (text);
-
-    if (scheme == "https")
-        return true;
-
-    const auto host = address.getDomain();
-    return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1");
-}
-
 juce::String pathKey (const juce::File& file)
 {
     return file.getFullPathName().toLowerCase();
@@ -70,7 +51,7 @@ DorvaneApplication::DownloadStart DorvaneApplication::startDownload (const Build
 
     // An address that is neither https nor a loopback one never gets a transfer, nor does a
     // build without a file name: the download ends as failed at once.
-    if (downloadManager == nullptr || ! isAllowedInstallerAddress (build.downloadUrl) || target == juce::File())
+    if (downloadManager == nullptr || ! zq::Features::Download::DownloadAddressPolicy::isAllowedInstallerAddress (build.downloadUrl) || target == juce::File())
     {
         reportDownloadProgress (build, 2, 0.0f, true);
 

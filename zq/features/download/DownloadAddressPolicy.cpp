@@ -30,6 +30,27 @@ bool DownloadAddressPolicy::isFetchable (const juce::String& address)
     return rest.startsWith ("//") && rest.substring (2).upToFirstOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false).isNotEmpty();
 }
 
+bool DownloadAddressPolicy::isAllowedInstallerAddress (const juce::URL& address)
+{
+    const auto text = address.toString (true);
+
+    if (! isFetchable (text))
+        return false;
+
+    const auto scheme = getScheme (text);
+
+    if (scheme == "https")
+        return true;
+
+    // Local runs and tests serve installers from this machine. The host is read here, since the
+    // framework's domain of a bracketed IPv6 address ends at its first colon.
+    const auto authority = text.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    const auto host = authority.startsWithChar ('[') ? authority.upToFirstOccurrenceOf ("]", true, false)
+                                                     : authority.upToFirstOccurrenceOf (":", false, false);
+
+    return scheme == "http" && (host == "127.0.0.1" || host.equalsIgnoreCase ("localhost") || host == "[::1]");
+}
+
 bool DownloadAddressPolicy::isRedirectAllowed (const juce::String& from, const juce::String& to)
 {
     if (! isFetchable (to))

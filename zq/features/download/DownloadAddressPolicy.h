@@ -23,6 +23,9 @@ public:
     /** The absolute address a Location header names, resolved against the address that sent it. */
     [[nodiscard]] static juce::String resolveLocation (const juce::String& base, const juce::String& location);
 
+    /** True for an address an installer may come from: https, or plain http from this machine only. */
+    [[nodiscard]] static bool isAllowedInstallerAddress (const juce::URL& address);
+
     /** The scheme in lower case ("https"), empty when the address has none. */
     [[nodiscard]] static juce::String getScheme (const juce::String& address);
 };

@@ -12,28 +12,6 @@
 
 namespace zq::Features
 {
-namespace
-{
-/** Installers come over https; plain http only from this machine (local runs and tests). */
-bool isAllowedInstallerAddress (const juce::URL& address)
-{
-    using Download::DownloadAddressPolicy;
-
-    const auto text = address.toString (true);
-
-    if (! DownloadAddressPolicy::isFetchable (text))
-        return false;
-
-    const auto scheme = DownloadAddressPolicy::getScheme (text);
-
-    if (scheme == "https")
-        return true;
-
-    const auto host = address.getDomain();
-    return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1");
-}
-} // namespace
-
 //==============================================================================
 bool UpdateManager::findBuildInfo (ClientId product, const juce::String& version, BuildInfo& record)
 {
@@ -141,7 +119,7 @@ zq::Result UpdateManager::DownloadFile (unsigned index)
     // 2-3. The address (a secure one) and the destination.
     const auto address = getDownloadUrl (index);
 
-    if (address.toString (true).isEmpty() || ! isAllowedInstallerAddress (address))
+    if (address.toString (true).isEmpty() || ! Download::DownloadAddressPolicy::isAllowedInstallerAddress (address))
         return zq::Result::InvalidIndex;
 
     const auto destination = getDownloadFile (index);

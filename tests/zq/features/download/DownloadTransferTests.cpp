@@ -396,6 +396,13 @@ TEST (DownloadAddressPolicy, FetchesHttpAndHttpsAndNeverLeavesHttps)
                            Redirect { "http://a/x", "file:///x", false } })
         EXPECT_EQ (Policy::isRedirectAllowed (r.from, r.to), r.allowed) << r.from << " -> " << r.to;
 
+    // Installers: https from anywhere, plain http only from this machine.
+    for (const auto* address : { "https://cdn.example/a.exe", "http://127.0.0.1:8080/a.exe", "http://localhost/a.exe", "http://[::1]:9/a.exe" })
+        EXPECT_TRUE (Policy::isAllowedInstallerAddress (juce::URL (address))) << address;
+
+    for (const auto* address : { "http://cdn.example/a.exe", "http://127.0.0.1.example/a.exe", "http://127.0.0.1@cdn.example/a.exe", "ftp://127.0.0.1/a.exe", "file:///tmp/a.exe", "" })
+        EXPECT_FALSE (Policy::isAllowedInstallerAddress (juce::URL (address))) << address;
+
     struct Location
     {
         const char* base;
