@@ -988,10 +988,10 @@ VersionsService::Reply VersionsService::answer (const Request& request, bool tes
     return Reply::json (200, test ? testDocument : releaseDocument);
 }
 
-std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion, bool withOrvix, bool withLumo)
+std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion, bool withOrvix, bool withLumo, long long installerFileSize)
 {
-    const auto installer = [&downloadBase] (const std::string& name) {
-        return jsonObject ({ { "installer", jsonText (downloadBase + "/" + name) }, { "installerFileSize", "64" } });
+    const auto installer = [&downloadBase, installerFileSize] (const std::string& name) {
+        return jsonObject ({ { "installer", jsonText (downloadBase + "/" + name) }, { "installerFileSize", std::to_string (installerFileSize) } });
     };
 
     const auto entry = [&installer] (const std::string& version, const std::string& date, const std::string& file) {

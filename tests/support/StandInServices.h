@@ -385,9 +385,10 @@ private:
     offered as an older build, a beta, an early-access build and the add-ons "kettrune",
     "demoProjects" and "DemoProjects") and Lumo ("zdn": one production build and the add-on "instruments").
     Products left out with withOrvix or withLumo false have no entry, so their checks find no
-    item. Installer addresses point at downloadBase (nothing needs to be served there).
+    item. Installer addresses point at downloadBase (nothing needs to be served there); every
+    installer is stated to be installerFileSize bytes long.
 */
-[[nodiscard]] std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion = "1.2.0.024", bool withOrvix = true, bool withLumo = true);
+[[nodiscard]] std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion = "1.2.0.024", bool withOrvix = true, bool withLumo = true, long long installerFileSize = 64);
 
 /** Installs the versions API under basePath. */
 void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath = VersionsService::defaultBasePath);
