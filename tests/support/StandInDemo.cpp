@@ -85,7 +85,7 @@ void StandInDemo::addTo (StandInServer& server)
                     paddedInstaller ({ options.machineDataFolder, installer.productKey, installer.version,
                                        getArgumentLog (installer.fileName), options.installerRunSeconds }));
 
-    versions->setDocument (false, makeCatalogDocument (baseUrl + downloadPath, "1.2.0.024", true, true, installerSize));
+    versions->setDocument (false, makeCatalogDocument (baseUrl + downloadPath, "1.2.0.024", true, true, installerSize, baseUrl + webSitePath + "/whats-new"));
 
     // The installers go out in steps of 50 ms, over the download time.
     const auto steps = std::max (1, options.downloadMilliseconds / 50);
