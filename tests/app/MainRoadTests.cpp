@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE (windowManager.existsAsFile()) << "the window manager is missing: run .ci/install-deps";
         windowManagerProcess = platform::SpawnedProcess::start ({ windowManager.getFullPathName() });
         ASSERT_NE (windowManagerProcess, nullptr);
-        juce::Thread::sleep (500);
+        ASSERT_TRUE (dorvane::test::waitForWindowManager (longWaitMs)) << "the window manager did not start";
     }
 
     void TearDown() override

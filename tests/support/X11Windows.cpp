@@ -315,6 +315,32 @@ bool requestClose (unsigned long window)
     return XSendEvent (display, window, False, NoEventMask, &event) != 0 && connection.syncWithoutErrors();
 }
 
+bool waitForWindowManager (int timeoutMilliseconds)
+{
+    return waitUntil (timeoutMilliseconds, [] {
+        Connection connection;
+        auto* display = connection.get();
+
+        if (display == nullptr)
+            return false;
+
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+
+        const auto read = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &remaining, &data);
+        const auto found = read == Success && data != nullptr && count == 1;
+
+        if (data != nullptr)
+            XFree (data);
+
+        return found;
+    });
+}
+
 juce::Rectangle<int> getScreenBounds (unsigned long window)
 {
     Connection connection;

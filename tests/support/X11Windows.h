@@ -57,6 +57,9 @@ enum class WindowVisibility
 */
 [[nodiscard]] bool requestClose (unsigned long window);
 
+/** Waits until a window manager runs on the display (it names its check window on the root window). */
+[[nodiscard]] bool waitForWindowManager (int timeoutMilliseconds);
+
 /** Where the window lies on the screen, in pixels of the X server (empty when it is gone). */
 [[nodiscard]] juce::Rectangle<int> getScreenBounds (unsigned long window);
 
