@@ -468,17 +468,18 @@ void DorvaneApplication::setClientId (ClientId id)
         settings->setOAuthClientSecret (secret);
     }
 
-    // Another product: the busy overlay names it until the list is rebuilt, and the web-API
-    // client takes the configuration the settings now hold.
+    // Another product: the client configuration reloads the web-API client's settings (its
+    // sign-in method among them, which a sign-in started before its first timed run needs),
+    // and the busy overlay names the product until the list is rebuilt.
     if (productChanged)
     {
+        if (auto* configuration = zq::Features::Account::ClientConfiguration::instance)
+            configuration->configureFromSettings();
+
         postToMessageThread ([] (DorvaneApplication& app) {
             const auto text = "Getting " + getProductName (app.currentProduct, false) + " Updates...";
             app.callViews ("showActivitySpinner 1 " + text, [text] (MainComponent& views) { views.showActivitySpinner (true, text); });
         });
-
-        if (auto* configuration = zq::Features::Account::ClientConfiguration::instance)
-            configuration->configureFromSettings();
     }
 
     updateModel (currentProduct);

@@ -1,6 +1,6 @@
 #include <app/DorvaneApplication.h>
-#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <zq/features/account/SignInManager.h>
 #include <zq/utils/networking/Networking.h>
 
@@ -668,4 +668,21 @@ TEST_F (UpdateCheckSequence, QuittingWhileTheVersionsRequestHangsEndsTheCheckWit
     dorvane::test::deliverPostedMessages();
     EXPECT_TRUE (checks.getCompleted().empty());
     EXPECT_TRUE (model.updates.empty());
+}
+
+TEST_F (UpdateCheckSequence, ProductSwitchesLoadTheStoredSignInMethodAtOnce)
+{
+    // A sign-in asked for as soon as the window shows must not wait for the configuration's
+    // timed run to learn which form to use. (The client starts out with the browser.)
+    writeSettings ({ { "LoginFlow", "0" } });
+    startApplication();
+    auto& client = *zq::VQAPI::ApiClient::GetInstance();
+    EXPECT_EQ (client.loginFlow.load(), zq::VQAPI::ApiClient::PasswordLoginFlow);
+
+    // So does every later switch to another product.
+    client.loginFlow = zq::VQAPI::ApiClient::BrowserLoginFlow;
+    app->setClientId (ClientId::Lumo);
+    EXPECT_EQ (client.loginFlow.load(), zq::VQAPI::ApiClient::PasswordLoginFlow);
+
+    ASSERT_TRUE (waitForSequenceEnd());
 }

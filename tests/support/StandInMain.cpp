@@ -1,17 +1,19 @@
 /*
     dorvane-stand-in: every stand-in service on one local port, for running Dorvane by hand
-    against them.
+    against them, with the demo data (see StandInDemo).
 
-        dorvane-stand-in [--port N] [--port-file PATH]
+        dorvane-stand-in [--port N] [--port-file PATH] [--machine-data FOLDER]
         dorvane-stand-in --write-settings SETTINGS-FILE --base-url URL
 
-    Prints "listening on http://127.0.0.1:<port>", writes the port number to PATH when given,
-    logs one line per request and runs until SIGINT or SIGTERM. The second form points the
-    service addresses of a Dorvane settings file at stand-in services under URL, and ends.
+    Prints "listening on http://127.0.0.1:<port>" and the demo account, writes the port number
+    to PATH when given, logs one line per request and runs until SIGINT or SIGTERM. The demo's
+    installers write the installed versions into FOLDER (by default the first folder of
+    XDG_DATA_DIRS, where Dorvane reads them) and record their arguments in the folder
+    "installer-runs" beside it. The second form points the service addresses of a Dorvane
+    settings file at stand-in services under URL, and ends.
 */
-#include "LocalRunSettings.h"
+#include "StandInDemo.h"
 #include "StandInServer.h"
-#include "StandInServices.h"
 
 #include <juce_events/juce_events.h>
 
@@ -34,6 +36,7 @@ struct Options
     std::string portFile;
     std::string settingsFile;
     std::string baseUrl;
+    std::string machineData;
 };
 
 std::optional<int> parsePort (std::string_view text)
@@ -87,6 +90,10 @@ std::optional<Options> parseOptions (int argc, char** argv)
         {
             options.baseUrl = argv[++i];
         }
+        else if (argument == "--machine-data" && hasValue)
+        {
+            options.machineData = argv[++i];
+        }
         else
         {
             return std::nullopt;
@@ -97,6 +104,20 @@ std::optional<Options> parseOptions (int argc, char** argv)
         return std::nullopt;
 
     return options;
+}
+
+/** The folder given, or the first machine-wide data folder that Dorvane reads. */
+juce::File machineDataFolder (const std::string& given)
+{
+    auto path = juce::String (given);
+
+    if (path.isEmpty())
+        path = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {}), ":", {})[0];
+
+    if (path.isEmpty())
+        path = "/usr/local/share";
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
 /** Writes beside the file and renames, so that a script waiting for it never reads half a number. */
@@ -122,7 +143,7 @@ int main (int argc, char** argv)
 
     if (! options.has_value())
     {
-        std::cerr << "usage: dorvane-stand-in [--port N] [--port-file PATH]\n"
+        std::cerr << "usage: dorvane-stand-in [--port N] [--port-file PATH] [--machine-data FOLDER]\n"
                      "       dorvane-stand-in --write-settings SETTINGS-FILE --base-url URL\n";
         return 2;
     }
@@ -132,7 +153,7 @@ int main (int argc, char** argv)
         const juce::ScopedJuceInitialiser_GUI framework;
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (options->settingsFile);
 
-        if (dorvane::test::pointSettingsAtStandIns (file, options->baseUrl))
+        if (dorvane::test::StandInDemo::writeSettings (file, options->baseUrl))
             return 0;
 
         std::cerr << "dorvane-stand-in: cannot write " << options->settingsFile << "\n";
@@ -159,19 +180,23 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    dorvane::test::addAllServices (server);
+    const auto machineData = machineDataFolder (options->machineData);
+    dorvane::test::StandInDemo demo ({ machineData, machineData.getSiblingFile ("installer-runs"), 3000, 2 });
+    demo.addTo (server);
 
     std::mutex outputMutex;
-    server.setListener ([&outputMutex] (const dorvane::test::StandInServer::RecordedRequest& request, int status)
-                        {
-                            const std::lock_guard lock (outputMutex);
-                            // The query is left out: it may carry codes and tokens.
-                            std::cout << request.method << ' ' << request.path << ' ' << status << std::endl;
-                        });
+    server.setListener ([&outputMutex] (const dorvane::test::StandInServer::RecordedRequest& request, int status) {
+        const std::lock_guard lock (outputMutex);
+        // The query is left out: it may carry codes and tokens.
+        std::cout << request.method << ' ' << request.path << ' ' << status << std::endl;
+    });
 
     {
         const std::lock_guard lock (outputMutex);
         std::cout << "listening on " << server.getBaseUrl() << std::endl;
+        std::cout << "demo account: user name \"" << dorvane::test::StandInDemo::userName << "\", password \""
+                  << dorvane::test::StandInDemo::password << "\"" << std::endl;
+        std::cout << "installers write into " << machineData.getFullPathName() << std::endl;
     }
 
     if (! options->portFile.empty() && ! writePortFile (options->portFile, server.getPort()))

@@ -988,14 +988,25 @@ VersionsService::Reply VersionsService::answer (const Request& request, bool tes
     return Reply::json (200, test ? testDocument : releaseDocument);
 }
 
-std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion, bool withOrvix, bool withLumo)
+std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion, bool withOrvix, bool withLumo, long long installerFileSize, const std::string& whatsNewBase)
 {
-    const auto installer = [&downloadBase] (const std::string& name) {
-        return jsonObject ({ { "installer", jsonText (downloadBase + "/" + name) }, { "installerFileSize", "64" } });
+    const auto installer = [&downloadBase, installerFileSize] (const std::string& name) {
+        return jsonObject ({ { "installer", jsonText (downloadBase + "/" + name) }, { "installerFileSize", std::to_string (installerFileSize) } });
     };
 
     const auto entry = [&installer] (const std::string& version, const std::string& date, const std::string& file) {
         return jsonObject ({ { "version", jsonText (version) }, { "releaseDate", jsonText (date) }, { "downloadWin", installer (file) } });
+    };
+
+    // An Orvix build, with its what's-new page when there are pages.
+    const auto orvixEntry = [&] (const std::string& version, const std::string& date, const std::string& file) {
+        if (whatsNewBase.empty())
+            return entry (version, date, file);
+
+        return jsonObject ({ { "version", jsonText (version) },
+                             { "releaseDate", jsonText (date) },
+                             { "linkWhatsNew", jsonText (whatsNewBase + "/orvix-" + version) },
+                             { "downloadWin", installer (file) } });
     };
 
     std::vector<std::pair<std::string, std::string>> products;
@@ -1004,9 +1015,9 @@ std::string makeCatalogDocument (const std::string& downloadBase, const std::str
 
     if (withOrvix)
     {
-        const auto history = "[" + entry ("29.0.0.0", "2024-06-10T09:00:00Z", "Orvix-29.0.exe") + ","
-                             + entry ("29.0.5.0", "2024-08-10T09:00:00Z", "Orvix-29.0.5.exe") + ","
-                             + entry ("29.1.0.0", "2025-02-10T09:00:00Z", "Orvix-29.1.exe") + "]";
+        const auto history = "[" + orvixEntry ("29.0.0.0", "2024-06-10T09:00:00Z", "Orvix-29.0.exe") + ","
+                             + orvixEntry ("29.0.5.0", "2024-08-10T09:00:00Z", "Orvix-29.0.5.exe") + ","
+                             + orvixEntry ("29.1.0.0", "2025-02-10T09:00:00Z", "Orvix-29.1.exe") + "]";
 
         const auto addOn = [&entry] (const std::string& version, const std::string& file) {
             return entry (version, "2025-01-01T09:00:00Z", file);
@@ -1020,7 +1031,7 @@ std::string makeCatalogDocument (const std::string& downloadBase, const std::str
 
         products.emplace_back ("Orvix", jsonObject ({
                                             { "production", jsonObject ({ { "versions", history } }) },
-                                            { "beta", entry ("29.2.0.1", "2025-03-01T09:00:00Z", "Orvix-29.2b.exe") },
+                                            { "beta", orvixEntry ("29.2.0.1", "2025-03-01T09:00:00Z", "Orvix-29.2b.exe") },
                                             { "earlyAccess", jsonObject ({ { "versions", "[" + earlyAccess + "]" } }) },
                                             { "addOns", jsonObject ({ { "kettrune", addOn ("2.0.0.0", "Kettrune-2.0.exe") },
                                                                       { "demoProjects", addOn ("1.0.0.0", "DemoProjects-1.0.exe") },

@@ -385,9 +385,11 @@ private:
     offered as an older build, a beta, an early-access build and the add-ons "kettrune",
     "demoProjects" and "DemoProjects") and Lumo ("zdn": one production build and the add-on "instruments").
     Products left out with withOrvix or withLumo false have no entry, so their checks find no
-    item. Installer addresses point at downloadBase (nothing needs to be served there).
+    item. Installer addresses point at downloadBase (nothing needs to be served there); every
+    installer is stated to be installerFileSize bytes long. With whatsNewBase, every Orvix build
+    links its what's-new page, whatsNewBase + "/orvix-" + its version.
 */
-[[nodiscard]] std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion = "1.2.0.024", bool withOrvix = true, bool withLumo = true);
+[[nodiscard]] std::string makeCatalogDocument (const std::string& downloadBase, const std::string& ownVersion = "1.2.0.024", bool withOrvix = true, bool withLumo = true, long long installerFileSize = 64, const std::string& whatsNewBase = {});
 
 /** Installs the versions API under basePath. */
 void addVersionsApi (StandInServer& server, std::shared_ptr<VersionsService> service, const std::string& basePath = VersionsService::defaultBasePath);

@@ -44,9 +44,9 @@ int noteError (Display* display, XErrorEvent* event)
 class Connection
 {
 public:
-    Connection()
-        : lock (connectionMutex),
-          display (XOpenDisplay (nullptr))
+    Connection() :
+        lock (connectionMutex),
+        display (XOpenDisplay (nullptr))
     {
         if (display == nullptr)
             return;
@@ -112,7 +112,8 @@ std::optional<juce::String> readNetWmName (Display* display, Window window)
     unsigned char* data = nullptr;
 
     if (XGetWindowProperty (display, window, property, 0, 4096, False, utf8,
-                            &type, &format, &count, &remaining, &data) != Success)
+                            &type, &format, &count, &remaining, &data)
+        != Success)
         return std::nullopt;
 
     std::optional<juce::String> name;
@@ -173,8 +174,7 @@ bool isViewable (Display* display, Window window)
     return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
-void collectWindows (Display* display, Window parent, int depth, const juce::String& title,
-                     WindowVisibility visibility, std::vector<unsigned long>& found)
+void collectWindows (Display* display, Window parent, int depth, const juce::String& title, WindowVisibility visibility, std::vector<unsigned long>& found)
 {
     Window root = 0, parentOfParent = 0;
     Window* children = nullptr;
@@ -313,5 +313,85 @@ bool requestClose (unsigned long window)
 
     // No event mask: the event goes to the client that made the window, as a window manager's does.
     return XSendEvent (display, window, False, NoEventMask, &event) != 0 && connection.syncWithoutErrors();
+}
+
+bool waitForWindowManager (int timeoutMilliseconds)
+{
+    return waitUntil (timeoutMilliseconds, [] {
+        Connection connection;
+        auto* display = connection.get();
+
+        if (display == nullptr)
+            return false;
+
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+
+        const auto read = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &remaining, &data);
+        const auto found = read == Success && data != nullptr && count == 1;
+
+        if (data != nullptr)
+            XFree (data);
+
+        return found;
+    });
+}
+
+juce::Rectangle<int> getScreenBounds (unsigned long window)
+{
+    Connection connection;
+    auto* display = connection.get();
+    XWindowAttributes attributes {};
+
+    if (display == nullptr || XGetWindowAttributes (display, window, &attributes) == 0)
+        return {};
+
+    int x = 0, y = 0;
+    Window child = 0;
+
+    if (XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child) == 0)
+        return {};
+
+    return { x, y, attributes.width, attributes.height };
+}
+
+juce::Image captureScreen()
+{
+    Connection connection;
+    auto* display = connection.get();
+
+    if (display == nullptr)
+        return {};
+
+    const auto root = DefaultRootWindow (display);
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (display, root, &attributes) == 0)
+        return {};
+
+    auto* picture = XGetImage (display, root, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height, AllPlanes, ZPixmap);
+
+    if (picture == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
+
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const auto value = XGetPixel (picture, x, y);
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff), (juce::uint8) (value & 0xff)));
+            }
+    }
+
+    XDestroyImage (picture);
+    return image;
 }
 } // namespace dorvane::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
@@ -22,7 +22,7 @@ namespace dorvane::test
 enum class WindowVisibility
 {
     viewableOnly, /**< Only windows that are mapped and whose ancestors are all mapped. */
-    anyState      /**< Mapped or not. */
+    anyState /**< Mapped or not. */
 };
 
 /**
@@ -56,4 +56,13 @@ enum class WindowVisibility
     gone or does not take part in that protocol.
 */
 [[nodiscard]] bool requestClose (unsigned long window);
+
+/** Waits until a window manager runs on the display (it names its check window on the root window). */
+[[nodiscard]] bool waitForWindowManager (int timeoutMilliseconds);
+
+/** Where the window lies on the screen, in pixels of the X server (empty when it is gone). */
+[[nodiscard]] juce::Rectangle<int> getScreenBounds (unsigned long window);
+
+/** What the screen shows now, every pixel of the root window (a null image without a display). */
+[[nodiscard]] juce::Image captureScreen();
 } // namespace dorvane::test
