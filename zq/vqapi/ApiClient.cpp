@@ -819,6 +819,11 @@ std::string ApiClient::getSubjectFromIdToken (const std::string& token)
 
 bool ApiClient::isAllowedSignInHost (const juce::String& address)
 {
+    return isAllowedSignInHost (address, kSignInProviderHosts);
+}
+
+bool ApiClient::isAllowedSignInHost (const juce::String& address, const std::vector<std::string>& providerHosts)
+{
     // Only the host of an https address counts: a provider's name in a path or query, or a
     // host that merely begins with a provider's name, proves nothing.
     const juce::URL url (address);
@@ -828,9 +833,16 @@ bool ApiClient::isAllowedSignInHost (const juce::String& address)
 
     const auto host = url.getDomain().toLowerCase();
 
-    for (const auto& entry : kSignInProviderHosts)
+    if (host.isEmpty())
+        return false;
+
+    for (const auto& entry : providerHosts)
     {
         const auto provider = toJuce (entry).toLowerCase();
+
+        // An empty entry would otherwise stand for every host that ends in a dot.
+        if (provider.isEmpty())
+            continue;
 
         if (host == provider || host.endsWith ("." + provider))
             return true;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zq::Settings
 {
@@ -298,6 +299,13 @@ public:
 
     /** True for an https address on one of the sign-in provider hosts (kSignInProviderHosts). */
     [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address);
+
+    /**
+        True for an https address whose host is one of these provider hosts, or lies below one
+        (a dot before it); a provider that stops before the top-level domain takes one. Empty
+        entries match nothing.
+    */
+    [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address, const std::vector<std::string>& providerHosts);
 
     void addLoginStateListener (IVQAPILoginStateListener* listener);
     void removeLoginStateListener (IVQAPILoginStateListener* listener);

@@ -593,6 +593,20 @@ TEST (SignInProviderHosts, OnlyTheHostOfAnHttpsAddressCounts)
         EXPECT_EQ (ApiClient::isAllowedSignInHost (c.address), c.allowed) << c.address;
 }
 
+TEST (SignInProviderHosts, EmptyEntriesMatchNothing)
+{
+    const std::vector<std::string> onlyEmpty { "" };
+    const std::vector<std::string> withEmpty { "", "facebook.com" };
+
+    for (const auto* address : { "https://example.com/", "https://example.com./", "https:///path", "https://./", "https://" })
+    {
+        EXPECT_FALSE (ApiClient::isAllowedSignInHost (address, onlyEmpty)) << address;
+        EXPECT_FALSE (ApiClient::isAllowedSignInHost (address, withEmpty)) << address;
+    }
+
+    EXPECT_TRUE (ApiClient::isAllowedSignInHost ("https://www.facebook.com/login", withEmpty));
+}
+
 //==============================================================================
 TEST_F (ClientTest, TheAuthorizationCodeGrantProvesItsAskerWithTheVerifier)
 {
