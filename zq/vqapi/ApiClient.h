@@ -297,6 +297,13 @@ public:
     /** The "sub" claim of an OpenID id token; empty when there is none. */
     [[nodiscard]] static std::string getSubjectFromIdToken (const std::string& idToken);
 
+    /**
+        The host of an address as a browser reads it, lower case: what follows "://" up to the
+        first "/", "\\", "?", "#" or ":". Empty when there is none, when user credentials come
+        before it, or when it holds anything but letters, digits, dots and hyphens.
+    */
+    [[nodiscard]] static juce::String getAddressHost (const juce::String& address);
+
     /** True for an https address on one of the sign-in provider hosts (kSignInProviderHosts). */
     [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address);
 

@@ -587,6 +587,15 @@ TEST (SignInProviderHosts, OnlyTheHostOfAnHttpsAddressCounts)
         { "https://accounts.google.evil.example/", false },
         { "https://notfacebook.com/", false },
         { "https://example.com/", false },
+        // where a browser ends the host, not where a provider's name appears
+        { "https://accounts.google.com?next=1", true },
+        { "https://www.facebook.com:443/login", true },
+        { "https://evil.example?.facebook.com", false },
+        { "https://evil.example#.facebook.com", false },
+        { "https://evil.example\\.facebook.com/", false },
+        { "https://accounts.google.com:443@evil.example/", false },
+        { "https://facebook.com@evil.example/", false },
+        { "https://face%62ook.com/", false },
     };
 
     for (const auto& c : cases)

@@ -56,10 +56,9 @@ OauthWebView::PageAction OauthWebView::getPageAction (const juce::String& addres
     if (address == "about:blank")
         return PageAction::load;
 
-    const juce::URL url (address);
-    const auto callbackHost = juce::URL (VQAPI::ApiClient::getRedirectUri()).getDomain();
+    const auto host = VQAPI::ApiClient::getAddressHost (address);
 
-    if (url.getDomain().equalsIgnoreCase (callbackHost))
+    if (host.isNotEmpty() && host == VQAPI::ApiClient::getAddressHost (VQAPI::ApiClient::getRedirectUri()))
         return PageAction::handleCallback;
 
     const auto origin = getOrigin (address);
@@ -82,13 +81,25 @@ juce::String OauthWebView::getQueryParameter (const juce::String& address, const
 
 juce::String OauthWebView::getOrigin (const juce::String& address)
 {
-    const juce::URL url (address);
-    const auto host = url.getDomain().toLowerCase();
+    const auto host = VQAPI::ApiClient::getAddressHost (address);
 
-    if (host.isEmpty() || ! address.containsIgnoreCase ("://"))
+    if (host.isEmpty())
         return {};
 
-    return url.getScheme().toLowerCase() + "://" + host + ":" + juce::String (url.getPort());
+    // The host is sound, so the authority is the host with at most a port after it.
+    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
+    auto authority = address.fromFirstOccurrenceOf ("://", false, false);
+    const auto authorityEnd = authority.indexOfAnyOf ("/\\?#");
+
+    if (authorityEnd >= 0)
+        authority = authority.substring (0, authorityEnd);
+
+    const auto port = authority.fromFirstOccurrenceOf (":", false, false);
+
+    if (! port.containsOnly ("0123456789"))
+        return {};
+
+    return scheme + "://" + host + ":" + port;
 }
 
 //==============================================================================

@@ -116,11 +116,16 @@ TEST_F (WebViewFixture, ThePageFilterKeepsOnlyTheSignInPagesInTheView)
         { "https://evil.example/?next=facebook.com", PageAction::openInBrowser },
         { "https://accounts.google.evil.example/", PageAction::openInBrowser },
         { "https://notfacebook.com/", PageAction::openInBrowser },
+        { "https://evil.example?.facebook.com", PageAction::openInBrowser },
+        { "https://evil.example\\.facebook.com/", PageAction::openInBrowser },
+        { "https://accounts.google.com@evil.example/", PageAction::openInBrowser },
         // the password reset of the public web site, and nothing else of it
         { "https://www.vantrel.com/reset-password?token=1", PageAction::load },
         { "https://www.vantrel.com/account", PageAction::openInBrowser },
         { "http://www.vantrel.com/reset-password", PageAction::openInBrowser },
         { "https://www.vantrel.com.evil.example/reset-password", PageAction::openInBrowser },
+        { "https://www.vantrel.com@evil.example/reset-password", PageAction::openInBrowser },
+        { "https://www.vantrel.com:8443/reset-password", PageAction::openInBrowser },
         { "https://evil.example/reset-password", PageAction::openInBrowser },
         { "https://evil.example/?www.vantrel.com/reset-password", PageAction::openInBrowser },
         // everything else
@@ -136,6 +141,7 @@ TEST_F (WebViewFixture, ThePageFilterKeepsOnlyTheSignInPagesInTheView)
     EXPECT_EQ (view().getPageAction (login + "/login?ReturnUrl=x"), PageAction::load);
     EXPECT_EQ (view().getPageAction (login + "/oauth/connect/authorize?client_id=x"), PageAction::load);
     EXPECT_EQ (view().getPageAction ("http://127.0.0.1:1/login"), PageAction::openInBrowser);
+    EXPECT_EQ (view().getPageAction (login + "@evil.example/login"), PageAction::openInBrowser);
     EXPECT_TRUE (view().getSignInAddress().startsWith (login + "/login?ReturnUrl="));
 }
 
