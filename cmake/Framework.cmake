@@ -34,12 +34,22 @@ target_link_libraries(dorvane_juce
 target_compile_definitions(dorvane_juce
     PUBLIC
         JUCE_USE_CURL=1
-        JUCE_WEB_BROWSER=0
+        JUCE_WEB_BROWSER=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
 set_target_properties(dorvane_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The web browser component (account library: the embedded sign-in view) is built over GTK's
+# WebKit. The framework loads both libraries by name only when a browser is first made, so only
+# the one module that holds it gets their headers, and nothing links them: programs that never
+# show a page start as before.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp"
+    TARGET_DIRECTORY dorvane_juce
+    PROPERTIES
+        INCLUDE_DIRECTORIES "$<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_INCLUDE_DIRECTORIES>"
+        COMPILE_OPTIONS "$<TARGET_PROPERTY:juce::pkgconfig_JUCE_BROWSER_LINUX_DEPS,INTERFACE_COMPILE_OPTIONS>")
 
 # The module targets are interface libraries that add their sources to whoever links them, so
 # the users of dorvane_juce get only the include folders and definitions, never the sources;

@@ -8,8 +8,8 @@ namespace zq::View
 {
 /**
     A library window that shows one browser component over its whole area; the browser is
-    deleted with the window. (This program creates none: it is built without the framework's web
-    browser, so any component that shows a page can be given.) Message thread only.
+    deleted with the window. (This program creates none; any component that shows a page can be
+    given.) Message thread only.
 */
 class WebviewDialog : public Window
 {

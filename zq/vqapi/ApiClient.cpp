@@ -817,20 +817,56 @@ std::string ApiClient::getSubjectFromIdToken (const std::string& token)
     return textOf (claims, "sub");
 }
 
+juce::String ApiClient::getAddressHost (const juce::String& address)
+{
+    const auto schemeEnd = address.indexOf ("://");
+
+    if (schemeEnd <= 0)
+        return {};
+
+    // A browser ends the authority at any of these; the framework's URL only at "/" and ":",
+    // so "https://evil.example?.facebook.com" would name a provider's host there.
+    auto authority = address.substring (schemeEnd + 3);
+    const auto authorityEnd = authority.indexOfAnyOf ("/\\?#");
+
+    if (authorityEnd >= 0)
+        authority = authority.substring (0, authorityEnd);
+
+    if (authority.containsChar ('@'))
+        return {};
+
+    const auto host = authority.upToFirstOccurrenceOf (":", false, false).toLowerCase();
+
+    if (! host.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789.-"))
+        return {};
+
+    return host;
+}
+
 bool ApiClient::isAllowedSignInHost (const juce::String& address)
+{
+    return isAllowedSignInHost (address, kSignInProviderHosts);
+}
+
+bool ApiClient::isAllowedSignInHost (const juce::String& address, const std::vector<std::string>& providerHosts)
 {
     // Only the host of an https address counts: a provider's name in a path or query, or a
     // host that merely begins with a provider's name, proves nothing.
-    const juce::URL url (address);
-
-    if (! url.getScheme().equalsIgnoreCase ("https"))
+    if (! address.startsWithIgnoreCase ("https://"))
         return false;
 
-    const auto host = url.getDomain().toLowerCase();
+    const auto host = getAddressHost (address);
 
-    for (const auto& entry : kSignInProviderHosts)
+    if (host.isEmpty())
+        return false;
+
+    for (const auto& entry : providerHosts)
     {
         const auto provider = toJuce (entry).toLowerCase();
+
+        // An empty entry would otherwise stand for every host that ends in a dot.
+        if (provider.isEmpty())
+            continue;
 
         if (host == provider || host.endsWith ("." + provider))
             return true;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zq::Settings
 {
@@ -296,8 +297,22 @@ public:
     /** The "sub" claim of an OpenID id token; empty when there is none. */
     [[nodiscard]] static std::string getSubjectFromIdToken (const std::string& idToken);
 
+    /**
+        The host of an address as a browser reads it, lower case: what follows "://" up to the
+        first "/", "\\", "?", "#" or ":". Empty when there is none, when user credentials come
+        before it, or when it holds anything but letters, digits, dots and hyphens.
+    */
+    [[nodiscard]] static juce::String getAddressHost (const juce::String& address);
+
     /** True for an https address on one of the sign-in provider hosts (kSignInProviderHosts). */
     [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address);
+
+    /**
+        True for an https address whose host is one of these provider hosts, or lies below one
+        (a dot before it); a provider that stops before the top-level domain takes one. Empty
+        entries match nothing.
+    */
+    [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address, const std::vector<std::string>& providerHosts);
 
     void addLoginStateListener (IVQAPILoginStateListener* listener);
     void removeLoginStateListener (IVQAPILoginStateListener* listener);

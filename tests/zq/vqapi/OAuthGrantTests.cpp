@@ -587,10 +587,33 @@ TEST (SignInProviderHosts, OnlyTheHostOfAnHttpsAddressCounts)
         { "https://accounts.google.evil.example/", false },
         { "https://notfacebook.com/", false },
         { "https://example.com/", false },
+        // where a browser ends the host, not where a provider's name appears
+        { "https://accounts.google.com?next=1", true },
+        { "https://www.facebook.com:443/login", true },
+        { "https://evil.example?.facebook.com", false },
+        { "https://evil.example#.facebook.com", false },
+        { "https://evil.example\\.facebook.com/", false },
+        { "https://accounts.google.com:443@evil.example/", false },
+        { "https://facebook.com@evil.example/", false },
+        { "https://face%62ook.com/", false },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (ApiClient::isAllowedSignInHost (c.address), c.allowed) << c.address;
+}
+
+TEST (SignInProviderHosts, EmptyEntriesMatchNothing)
+{
+    const std::vector<std::string> onlyEmpty { "" };
+    const std::vector<std::string> withEmpty { "", "facebook.com" };
+
+    for (const auto* address : { "https://example.com/", "https://example.com./", "https:///path", "https://./", "https://" })
+    {
+        EXPECT_FALSE (ApiClient::isAllowedSignInHost (address, onlyEmpty)) << address;
+        EXPECT_FALSE (ApiClient::isAllowedSignInHost (address, withEmpty)) << address;
+    }
+
+    EXPECT_TRUE (ApiClient::isAllowedSignInHost ("https://www.facebook.com/login", withEmpty));
 }
 
 //==============================================================================
