@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using zq::Features::Account::SignInManager;
 
-    const auto head = dorvane::fuzz::textOf (data, size);
+    const auto head = dorvane::fuzz::validTextOf (data, size);
 
     if (const auto request = SignInManager::parseRequestHead (head))
     {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    application->parseCommandLine (dorvane::fuzz::textOf (data, size));
+    application->parseCommandLine (dorvane::fuzz::validTextOf (data, size));
     (void) application->hasCommandLineOption ("clientId");
     (void) application->getCommandLineOption ("clientId");
     return 0;

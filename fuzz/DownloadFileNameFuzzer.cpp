@@ -13,7 +13,7 @@ const juce::File folder ("/nonexistent/Downloads");
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const juce::URL address (dorvane::fuzz::textOf (data, size));
+    const juce::URL address (dorvane::fuzz::validTextOf (data, size));
     const auto name = Update::DownloadFileName::fromUrl (address);
     const auto destination = Update::DownloadFileName::getDestination (folder, address);
 

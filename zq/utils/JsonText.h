@@ -9,8 +9,9 @@ namespace zq::Utils
     by an older run) parsed without trusting its shape.
 
     The framework's parser recurses once per nesting level, so a small text of nothing but
-    brackets exhausts the stack. Text nested deeper than maximumDepth (far above any real
-    document) is refused before the parser sees it, the same way as text that is no JSON.
+    brackets exhausts the stack, and it trusts the text's UTF-8. Text nested deeper than
+    maximumDepth (far above any real document) or not valid UTF-8 is refused before the parser
+    sees it, the same way as text that is no JSON.
 */
 class JsonText
 {
@@ -21,7 +22,7 @@ public:
     /** Whether no array or object in the text lies deeper than the given depth (brackets inside strings do not count). */
     [[nodiscard]] static bool isNestedAtMost (const juce::String& text, int depth);
 
-    /** The text's object or array; void when the text is no JSON or is nested too deeply. */
+    /** The text's object or array; void when the text is no JSON, is nested too deeply or is not valid UTF-8. */
     [[nodiscard]] static juce::var parse (const juce::String& text);
 
 private:

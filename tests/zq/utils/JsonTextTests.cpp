@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 namespace
 {
 using zq::Utils::JsonText;
@@ -65,5 +68,27 @@ TEST (JsonText, TextNestedAHundredThousandLevelsIsRefusedWithoutCrashing)
 
     // Unclosed: the opening brackets alone are enough to refuse it.
     EXPECT_TRUE (JsonText::parse (juce::String::repeatedString ("[", 100000)).isVoid());
+}
+TEST (JsonText, TextThatIsNotValidUtf8IsRefused)
+{
+    // Found by fuzzing: a sequence cut short at the end made the reading run past the text.
+    const char* const texts[] { "[\"\xe2\x82", "{\"a\":\"\xf0\x9f\x98\"}", "[\"\xff\"]", "[\"\xc3\x28\"]" };
+
+    for (const auto* bytes : texts)
+    {
+        const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (std::strlen (bytes)));
+        EXPECT_TRUE (JsonText::parse (text).isVoid()) << bytes;
+        EXPECT_TRUE (JsonText::isNestedAtMost (text, 1));
+    }
+
+    EXPECT_EQ (JsonText::parse (juce::String::fromUTF8 ("[\"\xe2\x82\xac\"]"))[0].toString(), juce::String::fromUTF8 ("\xe2\x82\xac"));
+}
+
+TEST (JsonText, IntegersOfAnyLengthAreReadWithoutOverflow)
+{
+    // Found by fuzzing: the framework's integer reading overflowed past 19 digits.
+    EXPECT_EQ (static_cast<juce::int64> (JsonText::parse ("[-9223372036854775808]")[0]), std::numeric_limits<juce::int64>::min());
+    EXPECT_EQ (static_cast<juce::int64> (JsonText::parse ("[9223372036854775807]")[0]), std::numeric_limits<juce::int64>::max());
+    EXPECT_TRUE (JsonText::parse ("[123456789012345678901234567890, -99999999999999999999999]").isArray());
 }
 } // namespace

@@ -232,6 +232,7 @@ TEST (IdTokenSubject, IsReadFromTheBase64UrlPayloadWhateverItsPadding)
         { make (R"({"name":"n"})"), "", "no sub claim" },
         { make ("[1,2]"), "", "a payload that is no object" },
         { make (R"({"sub":"deep","x":)" + dorvane::test::deeplyNestedJson (100000) + "}"), "", "a payload nested 100,000 levels deep" },
+        { make ("{\"sub\":\"u1\xe2\x82"), "", "a payload whose UTF-8 is cut short (found by fuzzing)" },
         { "", "", "an empty token" },
     };
 
