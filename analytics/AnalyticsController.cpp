@@ -3,6 +3,7 @@
 #include "AnalyticsNames.h"
 
 #include <platform/FileAttributes.h>
+#include <zq/utils/JsonText.h>
 #include <zq/utils/TextCipher.h>
 #include <zq/utils/networking/Networking.h>
 
@@ -350,7 +351,7 @@ void AnalyticsController::loadEventQueue()
     if (! decodeQueueText (juce::String (rawText, raw.getSize()).trim(), block))
         return;
 
-    const auto parsed = juce::JSON::parse (zq::Utils::decryptBlockToText (*cipher, block));
+    const auto parsed = zq::Utils::JsonText::parse (zq::Utils::decryptBlockToText (*cipher, block));
     const auto* elements = parsed.getDynamicObject() != nullptr ? parsed["events"].getArray() : nullptr;
 
     if (elements == nullptr)

@@ -2,6 +2,7 @@
 #include "QueueFileCodec.h"
 
 #include <analytics/KPXAnalyticsController.h>
+#include <tests/support/DeepJson.h>
 #include <tests/support/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,7 @@ TEST_F (AnalyticsQueueFile, AFileThatCannotBeReadIsIgnoredAndReplacedAtTheNextSa
         "16." + std::string (22, '*'),
         Codec::encode ("not json at all", dorvane::test::testQueueKey.toStdString()),
         Codec::encode (R"({"events": {"key": "x"}})", dorvane::test::testQueueKey.toStdString()),
+        Codec::encode (R"({"events": [{"key": "x", "sessionId": 1}], "b":)" + dorvane::test::deeplyNestedJson (100000) + "}", dorvane::test::testQueueKey.toStdString()),
         Codec::encode (R"({"events": [{"key": "x", "sessionId": 1}]})", "00000000-0000-0000-0000-000000000000"),
         std::string ("\xff\xfe\x00\x01", 4),
     };

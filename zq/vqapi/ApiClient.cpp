@@ -1,6 +1,7 @@
 #include "ApiClient.h"
 
 #include <zq/settings/AppSettings.h>
+#include <zq/utils/JsonText.h>
 #include <zq/utils/networking/Networking.h>
 
 namespace zq::VQAPI
@@ -418,7 +419,7 @@ juce::String ApiClient::readEntireStreamAsString (const juce::URL& url, const ju
 
 juce::var ApiClient::readErrorResponse (const juce::String& body)
 {
-    const auto parsed = body.isEmpty() ? juce::var() : juce::JSON::parse (body);
+    const auto parsed = body.isEmpty() ? juce::var() : zq::Utils::JsonText::parse (body);
 
     if (parsed.isVoid())
     {
@@ -809,7 +810,7 @@ std::string ApiClient::getSubjectFromIdToken (const std::string& token)
     if (payload.isEmpty() || ! juce::Base64::convertFromBase64 (decoded, payload))
         return {};
 
-    const auto claims = juce::JSON::parse (decoded.toUTF8());
+    const auto claims = zq::Utils::JsonText::parse (decoded.toUTF8());
 
     if (! claims.isObject())
         return {};

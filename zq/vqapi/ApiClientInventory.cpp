@@ -1,6 +1,8 @@
 #include "ApiClient.h"
 #include "SoundbankPaths.h"
 
+#include <zq/utils/JsonText.h>
+
 namespace zq::VQAPI
 {
 namespace
@@ -105,7 +107,7 @@ int ApiClient::DownloadSoundbanksInventory (const juce::File& folder)
     // The inventory goes in beside the old one and then replaces it, and the entity tag follows
     // only once the inventory is in place: a failed write leaves no tag that would keep the
     // next request from fetching the inventory again.
-    const auto oldEntries = inventoryFile.existsAsFile() ? entriesOf (juce::JSON::parse (inventoryFile.loadFileAsString())) : juce::Array<juce::var>();
+    const auto oldEntries = inventoryFile.existsAsFile() ? entriesOf (zq::Utils::JsonText::parse (inventoryFile.loadFileAsString())) : juce::Array<juce::var>();
     const auto newInventory = folder.getChildFile ("soundbanks.json.new");
 
     if (! folder.createDirectory() || ! writeJsonDocument (newInventory, document) || ! newInventory.replaceFileIn (inventoryFile))

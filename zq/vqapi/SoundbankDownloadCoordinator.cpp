@@ -5,6 +5,7 @@
 
 #include <zq/features/download/DownloadBatch.h>
 #include <zq/features/download/DownloadManager.h>
+#include <zq/utils/JsonText.h>
 #include <zq/utils/networking/Networking.h>
 
 namespace zq::VQAPI
@@ -27,7 +28,7 @@ juce::var parseFile (const juce::File& file)
         return {};
 
     const auto text = file.loadFileAsString();
-    return text.isEmpty() ? juce::var() : juce::JSON::parse (text);
+    return text.isEmpty() ? juce::var() : zq::Utils::JsonText::parse (text);
 }
 
 void postCallToMessageThread (std::function<void()> call)
@@ -108,7 +109,7 @@ void SoundbankDownloadCoordinator::loadInventory (const juce::File& folder)
 
     if (file.existsAsFile())
     {
-        const auto document = juce::JSON::parse (file.loadFileAsString());
+        const auto document = zq::Utils::JsonText::parse (file.loadFileAsString());
 
         if (document.isObject())
             loaded->fromJson (document);

@@ -4,6 +4,7 @@
 
 #include <zq/features/download/DownloadBatch.h>
 #include <zq/features/download/DownloadManager.h>
+#include <zq/utils/JsonText.h>
 
 #include <chrono>
 #include <thread>
@@ -31,7 +32,7 @@ juce::var readDocument (const juce::File& document)
     if (text.isEmpty())
         return {};
 
-    return SoundbankInventory::soundbankOrVoid (juce::JSON::parse (text));
+    return SoundbankInventory::soundbankOrVoid (zq::Utils::JsonText::parse (text));
 }
 
 bool holdsData (const juce::File& file)

@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
 
+#include <tests/support/DeepJson.h>
+
 #include <future>
 
 using namespace vqapi_test;
@@ -187,6 +189,8 @@ struct AnswerCase
 
 TEST_F (ClientTest, TheErrorReaderRecordsTheOutcomeOfEveryKindOfAnswer)
 {
+    const auto deeplyNested = dorvane::test::deeplyNestedJson (100000);
+
     const AnswerCase cases[] {
         { 200, "", 1, "", "an empty body" },
         { 500, "<html>Server error</html>", 1, "<html>Server error</html>", "an HTML error page" },
@@ -195,6 +199,7 @@ TEST_F (ClientTest, TheErrorReaderRecordsTheOutcomeOfEveryKindOfAnswer)
         { 403, R"({"errorCode":42,"message":"Not yours"})", 42, "Not yours", "the service's code and message" },
         { 400, R"({"error":"invalid_grant"})", 400, "invalid_grant", "an OAuth error" },
         { 200, R"({"errorCode":"9","message":"","error":"stale"})", 9, "stale", "a code as text, the error text when the message is empty" },
+        { 200, deeplyNested, 1, deeplyNested, "JSON nested 100,000 levels deep is no answer" },
     };
 
     for (const auto& c : cases)

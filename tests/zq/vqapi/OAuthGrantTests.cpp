@@ -1,5 +1,7 @@
 #include "ClientTestSupport.h"
 
+#include <tests/support/DeepJson.h>
+
 #include <functional>
 
 using namespace vqapi_test;
@@ -118,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P (
         GrantFailureCase { "ErrorCodeInTheAnswer", [] (ClientTest&, PlatformAccounts& a) { a.scriptTokenReply (Reply::json (403, R"({"errorCode":17,"message":"Account locked"})")); }, password, 403, 17, "Account locked" },
         GrantFailureCase { "ErrorCodeAtStatus200", [] (ClientTest&, PlatformAccounts& a) { a.scriptTokenReply (Reply::json (200, R"({"errorCode":8,"message":"Closed"})")); }, password, 200, 8, "Closed" },
         GrantFailureCase { "NotJson", [] (ClientTest&, PlatformAccounts& a) { a.scriptTokenReply (Reply::text (502, "<html>Bad gateway</html>")); }, password, 502, 1, "<html>Bad gateway</html>" },
+        GrantFailureCase { "DeeplyNestedAtStatus200", [] (ClientTest&, PlatformAccounts& a) { a.scriptTokenReply (Reply::json (200, dorvane::test::deeplyNestedJson (100000))); }, password, 200, 1, dorvane::test::deeplyNestedJson (100000) },
         GrantFailureCase { "NotJsonAtStatus200", [] (ClientTest&, PlatformAccounts& a) { a.scriptTokenReply (Reply::text (200, "welcome")); }, password, 200, 1, "welcome" },
         GrantFailureCase { "TooSlow", [] (ClientTest& test, PlatformAccounts& a) { test.client.connectionTimeoutMs = 1000; a.scriptTokenReply (Reply::json (200, "{}").delayedBy (4000)); }, password, 0, 1, "" }),
     [] (const testing::TestParamInfo<GrantFailureCase>& paramInfo) { return std::string (paramInfo.param.name); });
@@ -228,6 +231,8 @@ TEST (IdTokenSubject, IsReadFromTheBase64UrlPayloadWhateverItsPadding)
         { "a.!!!.c", "", "a payload that is no base64" },
         { make (R"({"name":"n"})"), "", "no sub claim" },
         { make ("[1,2]"), "", "a payload that is no object" },
+        { make (R"({"sub":"deep","x":)" + dorvane::test::deeplyNestedJson (100000) + "}"), "", "a payload nested 100,000 levels deep" },
+        { make ("{\"sub\":\"u1\xe2\x82"), "", "a payload whose UTF-8 is cut short (found by fuzzing)" },
         { "", "", "an empty token" },
     };
 

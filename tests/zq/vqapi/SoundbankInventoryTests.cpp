@@ -1,5 +1,7 @@
 #include "SoundbankTestSupport.h"
 
+#include <tests/support/DeepJson.h>
+
 using namespace vqapi_test;
 using zq::VQAPI::SoundbankInventory;
 
@@ -132,6 +134,7 @@ TEST_F (SoundbankTest, ErrorAnswersChangeNoFile)
         { Reply::json (503, R"({"message":"down"})"), 503 },
         { Reply::text (502, "<html>bad gateway</html>"), 404 },
         { Reply::text (200, "not json"), 404 },
+        { Reply::json (200, dorvane::test::deeplyNestedJson (100000)), 404 },
     };
 
     for (const auto& item : cases)
@@ -296,5 +299,23 @@ TEST_F (SoundbankTest, AResetMakesTheFolderAgainAndCountsAnUnchangedInventoryAsS
     coordinator.ResetSoundbanksAsync (root, record);
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([&] { return outcomes.size() == 3; }));
     EXPECT_FALSE (outcomes[2]);
+}
+} // namespace
+
+namespace
+{
+TEST_F (SoundbankTest, AnInventoryFileNestedTooDeeplyReadsAsNoneAndIsReplaced)
+{
+    ASSERT_TRUE (root.createDirectory());
+    const auto deep = dorvane::test::deeplyNestedJson (100000);
+    ASSERT_TRUE (root.getChildFile ("soundbanks.json").replaceWithText (juce::String (deep)));
+
+    zq::Features::Download::DownloadManager manager;
+    zq::VQAPI::SoundbankDownloadCoordinator coordinator (client, manager);
+    EXPECT_FALSE (coordinator.GetInventory (root)->loaded);
+
+    inventory->setDocument (inventoryOf ({ entry ("drums") }));
+    EXPECT_EQ (coordinator.DownloadInventory (root), 200);
+    EXPECT_EQ (coordinator.GetInventory (root)->activeSlugs, (std::set<std::string> { "drums" }));
 }
 } // namespace

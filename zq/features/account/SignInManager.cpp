@@ -341,7 +341,13 @@ SignInManager::HeadResult SignInManager::readRequestHead (juce::StreamingSocket&
             if (end + 4 > static_cast<size_t> (requestHeadLimitBytes))
                 return HeadResult::tooLarge;
 
-            head = juce::String::fromUTF8 (received.data(), static_cast<int> (end));
+            // The framework's strings trust their UTF-8: a head that is not valid UTF-8 is
+            // kept as no head at all, which no request line matches.
+            if (juce::CharPointer_UTF8::isValidString (received.data(), static_cast<int> (end)))
+                head = juce::String::fromUTF8 (received.data(), static_cast<int> (end));
+            else
+                head = {};
+
             return HeadResult::complete;
         }
 

@@ -7,6 +7,12 @@ std::optional<juce::String> DownloadFileName::fromUrl (const juce::URL& address)
     // The path without query or fragment; getSubPath keeps percent escapes as they were sent.
     const auto path = address.getSubPath (false);
     const auto lastSegment = path.upToFirstOccurrenceOf ("#", false, false).fromLastOccurrenceOf ("/", false, false);
+
+    // A decoded NUL would end the name early ("x%00.exe" would become "x"): it is refused with
+    // the other control characters before the name is decoded.
+    if (lastSegment.containsIgnoreCase ("%00"))
+        return std::nullopt;
+
     const auto name = juce::URL::removeEscapeChars (lastSegment.replace ("+", "%2B"));
 
     if (! isAcceptable (name))

@@ -11,8 +11,8 @@ namespace zq::Features::Update
 
     The name is the last segment of the address's path, percent-decoded. Addresses come from a
     web service, so the name is refused when it could leave or misname the download folder:
-    empty, ".", "..", starting with "~" or ".", holding "/", "\\" or control characters, or
-    longer than 255 bytes in UTF-8.
+    empty, ".", "..", starting with "~" or ".", holding "/", "\\" or control characters (a
+    decoded NUL among them), or longer than 255 bytes in UTF-8.
 */
 class DownloadFileName
 {

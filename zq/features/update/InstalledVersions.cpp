@@ -2,6 +2,7 @@
 
 #include <platform/FileAttributes.h>
 #include <platform/KnownFolders.h>
+#include <zq/utils/JsonText.h>
 #include <zq/vqapi/ApiClient.h>
 
 namespace zq::Features::Update
@@ -33,7 +34,7 @@ juce::String InstalledVersions::getInstalledProductVersion (ClientId product)
     if (! stream.openedOk())
         return {};
 
-    const auto document = juce::JSON::parse (stream.readEntireStreamAsString());
+    const auto document = zq::Utils::JsonText::parse (stream.readEntireStreamAsString());
 
     // An empty key (ids without one) cannot name a member.
     if (! document.isObject() || key.isEmpty())

@@ -8,6 +8,7 @@
 #include <platform/SystemInfo.h>
 #include <zq/settings/AppSettings.h>
 #include <zq/settings/BuildSecrets.h>
+#include <zq/utils/JsonText.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/vqapi/ApiClient.h>
 
@@ -285,7 +286,7 @@ juce::var UpdateManager::getVersionsJson (bool showAlerts)
             const auto body = request->readEntireStreamAsString();
 
             if (! stopping)
-                answer = juce::JSON::parse (body);
+                answer = zq::Utils::JsonText::parse (body);
         }
 
         {

@@ -260,10 +260,12 @@ TEST_F (SignInFixture, AHostileLocalProgramCannotMakeTheSignInAcceptACode)
     // A connection that sends nothing is dropped after its own time; the listener goes on.
     auto silent = std::async (std::launch::async, [] { return talkToCallback ({}, 0, 0); });
 
-    // Every other request gets a plain 404 and the listener keeps waiting.
+    // Every other request gets a plain 404 and the listener keeps waiting; so does a head that
+    // is not valid UTF-8 (found by fuzzing: a sequence cut short made the parsing read past it).
     for (const auto& request : { std::string ("GET /favicon.ico HTTP/1.1\r\nHost: localhost:4342\r\n\r\n"),
                                  std::string ("POST /callback?code=x&state=" + state.toStdString() + " HTTP/1.1\r\nContent-Length: 0\r\n\r\n"),
-                                 std::string ("GET /callback/x?code=x HTTP/1.1\r\n\r\n") })
+                                 std::string ("GET /callback/x?code=x HTTP/1.1\r\n\r\n"),
+                                 std::string ("GET /callback?code=x&state=" + state.toStdString() + " HTTP/1.1\r\nX: \xe2\x82\r\n\r\n") })
     {
         const auto answer = exchange ({ request });
         EXPECT_EQ (answer.rfind ("HTTP/1.1 404 Not Found\r\n", 0), 0u) << request << answer;

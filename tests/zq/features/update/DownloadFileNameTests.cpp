@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P (Addresses, DownloadFileNames, ::testing::Values (
     NameCase { "https://dl.invalid/a/x%2Fy.exe", nullptr },
     NameCase { "https://dl.invalid/a/x%5Cy.exe", nullptr },
     NameCase { "https://dl.invalid/a/x%0Ay.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%01y.exe", nullptr }));
+    NameCase { "https://dl.invalid/a/x%01y.exe", nullptr },
+    NameCase { "https://dl.invalid/a/x%00.exe", nullptr },
+    NameCase { "https://dl.invalid/a/%00", nullptr },
+    NameCase { "https://dl.invalid/a/Setup.exe%00", nullptr },
+    NameCase { "https://dl.invalid/a/%25%30%30.exe", "%00.exe" }));
 
 TEST (DownloadFileName, RefusesNamesLongerThan255Bytes)
 {

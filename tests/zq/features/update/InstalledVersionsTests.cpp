@@ -1,3 +1,4 @@
+#include <tests/support/DeepJson.h>
 #include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/update/InstalledVersions.h>
 
@@ -55,6 +56,8 @@ TEST_P (InstalledVersionContent, ReadsTheProductMember)
     EXPECT_EQ (InstalledVersions::getInstalledProductVersion (ClientId::Lumo), juce::String (GetParam().expected));
 }
 
+const std::string deeplyNested = dorvane::test::deeplyNestedJson (100000);
+
 INSTANTIATE_TEST_SUITE_P (Files, InstalledVersionContent, ::testing::Values (
     FileCase { "Recorded", R"({"zdn":{"version":"12.1.0.3","path":"/opt/zdn"},"other":1})", "12.1.0.3" },
     FileCase { "ByteOrderMark", "\xef\xbb\xbf{\"zdn\":{\"version\":\"12.1.0.4\"}}", "12.1.0.4" },
@@ -62,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P (Files, InstalledVersionContent, ::testing::Values (
     FileCase { "NoProductMember", R"({"Orvix":{"version":"31.2.0.12"}})", "" },
     FileCase { "NoVersionMember", R"({"zdn":{"path":"/opt/zdn"}})", "" },
     FileCase { "NotJson", "version=12", "" },
+    FileCase { "DeeplyNested", deeplyNested.c_str(), "" },
     FileCase { "TopLevelArray", R"([{"zdn":{"version":"1.0"}}])", "" },
     FileCase { "NoFile", nullptr, "" }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });

@@ -1,5 +1,6 @@
 #include "UpdateFixtures.h"
 
+#include <tests/support/DeepJson.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/StandInServer.h>
 #include <tests/support/StandInServices.h>
@@ -300,6 +301,7 @@ INSTANTIATE_TEST_SUITE_P (Answers, UpdateCheckBadAnswer, ::testing::Values (
     BadAnswerCase { "GatewayError", StandInServer::Reply::json (500, R"({"message":"Internal server error"})") },
     BadAnswerCase { "Redirect", StandInServer::Reply::redirect (302, "/elsewhere") },
     BadAnswerCase { "NotJson", StandInServer::Reply::text (200, "<html>") },
+    BadAnswerCase { "DeeplyNested", StandInServer::Reply::json (200, dorvane::test::deeplyNestedJson (100000)) },
     BadAnswerCase { "CutShort", StandInServer::Reply::json (200, R"({"updates":{"Orvix":{"production":{"version":"1.0"}}}})").cutShortAfter (20) }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
