@@ -11,7 +11,10 @@
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
 
+#include <iostream>
+
 #include <platform/Locale.h>
+#include <platform/QuitSignals.h>
 #include <platform/SystemInfo.h>
 
 namespace
@@ -92,6 +95,9 @@ DorvaneApplication::~DorvaneApplication()
 
     mainWindow.reset();
 
+    // From here on a termination signal ends the process as it would without us.
+    quitSignals.reset();
+
     // The look-and-feel goes last of all, once nothing can draw with it any more.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
@@ -115,6 +121,18 @@ bool DorvaneApplication::moreThanOneInstanceAllowed()
 //==============================================================================
 void DorvaneApplication::initialise (const juce::String& commandLineText)
 {
+    // Without a display no window can be made: say so and leave with a failure.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "Dorvane: no display is available (is DISPLAY set to a running X server?)" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    // A logout, kill or service manager asks the program to quit as closing the window does.
+    quitSignals = std::make_unique<platform::QuitSignals> ([this] { systemRequestedQuit(); });
+
     // 1. The settings file.
     settings = KPXSettings::create (productCodeOfThisProgram, getApplicationName(), getApplicationVersion(), {});
 
@@ -520,7 +538,7 @@ AnalyticsConfig DorvaneApplication::createAnalyticsConfig (const juce::String& u
         .withProperty (PropertyPlatform, "Desktop")
         .withProperty (PropertyAppVersion, applicationVersion)
         .withProperty (PropertyOsName, juce::SystemStats::getOperatingSystemName())
-        .withProperty (PropertyDeviceId, platform::encodeMachineIdentifier (juce::SystemStats::getUniqueDeviceID()))
+        .withProperty (PropertyDeviceId, platform::encodeMachineIdentifier (platform::getUniqueDeviceId()))
         .withProperty (PropertyLanguage, platform::getUserLanguageCode())
         .withProperty (PropertyPreferredLanguage, juce::SystemStats::getDisplayLanguage())
         .withProperty (PropertyRegion, platform::getUserCountryCode())
