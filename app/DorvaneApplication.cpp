@@ -11,11 +11,12 @@
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
 
-#include <iostream>
-
+#include <platform/DisplayConnection.h>
 #include <platform/Locale.h>
 #include <platform/QuitSignals.h>
 #include <platform/SystemInfo.h>
+
+#include <iostream>
 
 namespace
 {
@@ -180,6 +181,9 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
 
     // 9. The main window.
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    // The window goes to the display server now, so it is mapped while the rest starts.
+    platform::sendBufferedDisplayRequests();
 
     // 10. The download manager; its workers start at once.
     downloadManager = std::make_unique<zq::Features::Download::DownloadManager>();
