@@ -41,6 +41,12 @@ struct Round
     double residentMiB = 0.0;
 };
 
+/** Windows of other programs may be gone by the time they are looked at: errors are ignored. */
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 /** The _NET_WM_PID of a window, or -1. */
 long windowProcessId (Display* display, Window window)
 {
@@ -169,6 +175,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    XSetErrorHandler (ignoreXError);
     XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
 
     // Dorvane's own home, its settings pointing at the stand-ins; the bare program needs none.
