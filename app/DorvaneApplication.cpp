@@ -11,8 +11,12 @@
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
 
+#include <platform/DisplayConnection.h>
 #include <platform/Locale.h>
+#include <platform/QuitSignals.h>
 #include <platform/SystemInfo.h>
+
+#include <iostream>
 
 namespace
 {
@@ -92,6 +96,9 @@ DorvaneApplication::~DorvaneApplication()
 
     mainWindow.reset();
 
+    // From here on a termination signal ends the process as it would without us.
+    quitSignals.reset();
+
     // The look-and-feel goes last of all, once nothing can draw with it any more.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
@@ -115,6 +122,18 @@ bool DorvaneApplication::moreThanOneInstanceAllowed()
 //==============================================================================
 void DorvaneApplication::initialise (const juce::String& commandLineText)
 {
+    // Without a display no window can be made: say so and leave with a failure.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << "Dorvane: no display is available (is DISPLAY set to a running X server?)" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    // A logout, kill or service manager asks the program to quit as closing the window does.
+    quitSignals = std::make_unique<platform::QuitSignals> ([this] { systemRequestedQuit(); });
+
     // 1. The settings file.
     settings = KPXSettings::create (productCodeOfThisProgram, getApplicationName(), getApplicationVersion(), {});
 
@@ -162,6 +181,9 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
 
     // 9. The main window.
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    // The window goes to the display server now, so it is mapped while the rest starts.
+    platform::sendBufferedDisplayRequests();
 
     // 10. The download manager; its workers start at once.
     downloadManager = std::make_unique<zq::Features::Download::DownloadManager>();
@@ -521,7 +543,7 @@ AnalyticsConfig DorvaneApplication::createAnalyticsConfig (const juce::String& u
         .withProperty (PropertyPlatform, "Desktop")
         .withProperty (PropertyAppVersion, applicationVersion)
         .withProperty (PropertyOsName, juce::SystemStats::getOperatingSystemName())
-        .withProperty (PropertyDeviceId, platform::encodeMachineIdentifier (juce::SystemStats::getUniqueDeviceID()))
+        .withProperty (PropertyDeviceId, platform::encodeMachineIdentifier (platform::getUniqueDeviceId()))
         .withProperty (PropertyLanguage, platform::getUserLanguageCode())
         .withProperty (PropertyPreferredLanguage, juce::SystemStats::getDisplayLanguage())
         .withProperty (PropertyRegion, platform::getUserCountryCode())

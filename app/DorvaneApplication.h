@@ -3,6 +3,7 @@
 #include <analytics/AnalyticsConfig.h>
 #include <analytics/KPXAnalyticsController.h>
 #include <app/BuildModel.h>
+#include <platform/QuitSignals.h>
 #include <platform/SpawnedProcess.h>
 #include <zq/features/account/SignInManager.h>
 #include <zq/features/download/DownloadManager.h>
@@ -455,6 +456,9 @@ private:
 
     /** The user chose "Download" in the "Update Required" dialog before the newer build was known. */
     bool selfUpdateDownloadWanted = false;
+
+    /** SIGTERM and SIGHUP as quit requests, from the start of start-up to the end. */
+    std::unique_ptr<platform::QuitSignals> quitSignals;
 
     /** Posted calls and workers hold a weak copy: once the application is gone they do nothing. */
     std::shared_ptr<DorvaneApplication*> lifetimeToken = std::make_shared<DorvaneApplication*> (this);

@@ -1,9 +1,9 @@
 #include <app/DorvaneApplication.h>
-#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
 #include <platform/SpawnedProcess.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <tests/support/LocalRunSettings.h>
 #include <tests/support/PropertiesFileContents.h>
 #include <tests/support/StandInServices.h>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include <csignal>
 
 namespace
 {
@@ -129,6 +131,72 @@ TEST_F (DorvaneProcessTest, StartsWithItsWindowAndACleanQuitLeavesTheSettingsFil
     EXPECT_TRUE (values.at ("WindowState").isNotEmpty());
     EXPECT_TRUE (std::regex_match (values.at ("LastCloseTime").toStdString(),
                                    std::regex (R"(^\d{8}T\d{6}\.\d{3}(Z|[+-]\d{4})$)")));
+}
+
+namespace
+{
+/** The children that a process has now, zombies included, from every one of its threads. */
+juce::StringArray childrenOf (int processId)
+{
+    juce::StringArray children;
+
+    for (const auto& task : juce::File ("/proc/" + juce::String (processId) + "/task").findChildFiles (juce::File::findDirectories, false))
+        children.addTokens (task.getChildFile ("children").loadFileAsString(), " \n", {});
+
+    children.removeEmptyStrings();
+    return children;
+}
+} // namespace
+
+TEST_F (DorvaneProcessTest, TerminationSignalsQuitAsClosingTheWindowDoesAndNoChildIsLeft)
+{
+    for (const auto signalNumber : { SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP");
+        writeSettings ({ { "ClientId", "2" } });
+
+        auto dorvane = startDorvane();
+        ASSERT_NE (dorvane, nullptr);
+        ASSERT_NE (waitForTheWindow(), 0u);
+
+        // Start-up is over once the window stands; the device id needed no helper process.
+        juce::Thread::sleep (500);
+        EXPECT_TRUE (childrenOf (dorvane->getProcessId()).isEmpty()) << childrenOf (dorvane->getProcessId()).joinIntoString (" ");
+
+        ASSERT_EQ (::kill (dorvane->getProcessId(), signalNumber), 0);
+        ASSERT_TRUE (dorvane->waitForExit (exitTimeoutMs)) << "the program did not quit";
+        EXPECT_EQ (dorvane->getExitCode(), 0);
+
+        const auto values = readSettings();
+        ASSERT_EQ (values.count ("NormalExit"), 1u);
+        EXPECT_EQ (values.at ("NormalExit"), "1");
+        EXPECT_EQ (values.count ("LastCloseTime"), 1u);
+        EXPECT_TRUE (values.at ("WindowState").isNotEmpty());
+        EXPECT_EQ (values.at ("ClientId"), "2");
+    }
+}
+
+TEST_F (DorvaneProcessTest, WithoutADisplayItSaysSoAndFailsBeforeMakingAnything)
+{
+    for (const auto* display : { "", ":987" })
+    {
+        SCOPED_TRACE (display);
+        settingsFile().getParentDirectory().deleteRecursively();
+
+        if (*display == 0)
+            environment.unset ("DISPLAY");
+        else
+            environment.set ("DISPLAY", display);
+
+        const auto errors = environment.getRoot().getChildFile ("errors.txt");
+        auto dorvane = platform::SpawnedProcess::start ({ "/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", DORVANE_APP_PATH, errors.getFullPathName() });
+        ASSERT_NE (dorvane, nullptr);
+        ASSERT_TRUE (dorvane->waitForExit (exitTimeoutMs)) << "the program did not end";
+
+        EXPECT_EQ (dorvane->getExitCode(), 1);
+        EXPECT_TRUE (errors.loadFileAsString().contains ("no display is available")) << errors.loadFileAsString();
+        EXPECT_FALSE (settingsFile().getParentDirectory().exists()) << "nothing was made";
+    }
 }
 
 TEST_F (DorvaneProcessTest, ASecondStartEndsAtOnceAndLeavesTheFirstAlone)

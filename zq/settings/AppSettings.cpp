@@ -55,6 +55,29 @@ std::optional<std::string> unprotectToken (const juce::String& stored)
 
     return std::string (static_cast<const char*> (clear->getData()), clear->getSize());
 }
+
+/**
+    Removes the framework's save files ("<name>_temp<hex digits><suffix>") left beside the
+    settings file by a run that was killed while it saved. Only one instance runs, so at start
+    no save of ours can be in progress.
+*/
+void removeStaleSaveFiles (const juce::File& folder, const juce::String& name)
+{
+    const auto prefix = name + "_temp";
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, prefix + "*" + settingsSuffix))
+    {
+        const auto fileName = file.getFileName();
+
+        if (! fileName.startsWith (prefix) || ! fileName.endsWith (settingsSuffix))
+            continue;
+
+        const auto digits = fileName.substring (prefix.length(), fileName.length() - juce::String (settingsSuffix).length());
+
+        if (digits.isNotEmpty() && digits.containsOnly ("0123456789abcdef"))
+            file.deleteFile();
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -78,6 +101,8 @@ void AppSettings::initialiseProperties()
 {
     if (properties != nullptr)
         return;
+
+    removeStaleSaveFiles (getSettingsDirectory (true), applicationName);
 
     juce::PropertiesFile::Options options;
     options.applicationName = applicationName;

@@ -29,7 +29,10 @@ public:
     ~AppSettings() override;
 
     //==============================================================================
-    /** Opens the user file, unless it is open already, and removes "NormalExit" from it. */
+    /**
+        Opens the user file, unless it is open already, and removes "NormalExit" from it. Save
+        files that a killed run left beside it ("<name>_temp<hex>.settings") are deleted first.
+    */
     void initialiseProperties();
 
     /** Records the clean exit, saves what needs saving and closes the files. */

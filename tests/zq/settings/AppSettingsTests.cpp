@@ -93,6 +93,39 @@ TEST_F (AppSettingsTest, OpeningTheFileRemovesTheExitMarker)
     settings.saveOnExit();
 }
 
+TEST_F (AppSettingsTest, OpeningTheFileRemovesSaveFilesThatAKilledRunLeftBehind)
+{
+    ASSERT_TRUE (settingsFolder().createDirectory());
+    ASSERT_TRUE (dorvane::test::writePropertiesFile (settingsFile(), { { "UserId", "42" } }));
+
+    struct Case
+    {
+        const char* name;
+        bool removed;
+    };
+
+    const Case cases[] {
+        { "Dorvane_temp1a2b3c4d.settings", true },
+        { "Dorvane_tempffffffff.settings", true },
+        { "Dorvane_temp.settings", false },
+        { "Dorvane_tempnotes.settings", false },
+        { "Dorvane_temp1a2b.settings.bak", false },
+        { "Other_temp1a2b.settings", false },
+    };
+
+    for (const auto& testCase : cases)
+        ASSERT_TRUE (settingsFolder().getChildFile (testCase.name).replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES/>"));
+
+    TestSettings settings;
+    settings.initialiseProperties();
+
+    for (const auto& testCase : cases)
+        EXPECT_NE (settingsFolder().getChildFile (testCase.name).exists(), testCase.removed) << testCase.name;
+
+    EXPECT_EQ (settings.getUserId(), "42") << "the settings file itself stays";
+    settings.saveOnExit();
+}
+
 TEST_F (AppSettingsTest, TheRefreshTokenIsNeverStoredInClear)
 {
     const std::string token = "refresh-token-7f3a9c";
