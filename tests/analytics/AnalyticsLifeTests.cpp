@@ -273,6 +273,39 @@ TEST_F (AnalyticsLife, AStartPostAnsweredDuringTheEndsWaitCountsAsTaken)
     EXPECT_FALSE (queueFile().exists());
 }
 
+TEST_F (AnalyticsLife, AStartPostRefusedDuringTheEndsWaitIsSavedForThatServiceOnly)
+{
+    connectionTimeoutMs = 30000;
+    services.sinks->stallMilliseconds = 1000;
+    services.sinks->scriptNext (Sink::ga4, Behaviour::refuseLate);
+
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        controller->endSession();
+    }
+
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["key"].toString(), "daily_open");
+    EXPECT_EQ (juce::JSON::toString (saved[0]["takenBy"], true), "[1]");
+
+    services.sinks->clear();
+    services.server.clearRequests();
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        ASSERT_TRUE (controller->getHub().webClient.waitForAsyncPosts (10000));
+        controller->endSession();
+    }
+
+    EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open" }));
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open", "daily_open" }));
+    EXPECT_FALSE (queueFile().exists());
+}
+
 TEST_F (AnalyticsLife, WithBothCollectorsHangingTheEndIsShortAndKeepsWhatWasNotConfirmed)
 {
     // Each post would wait half a minute for its answer.
