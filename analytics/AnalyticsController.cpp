@@ -9,12 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace
 {
-// A queue file never grows near this; anything larger is not one of ours and is ignored.
-constexpr juce::int64 maximumQueueFileBytes = 8 * 1024 * 1024;
-
 // The framework's Blowfish takes keys of up to 72 bytes.
 constexpr size_t maximumCipherKeyBytes = 72;
 
@@ -50,6 +48,31 @@ std::unique_ptr<juce::BlowFish> makeCipher (const juce::String& key)
         return {};
 
     return std::make_unique<juce::BlowFish> (key.toRawUTF8(), static_cast<int> (keyBytes));
+}
+
+bool isAnswered (const TZWebClient::Delivery& delivery)
+{
+    return delivery.valid() && delivery.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+}
+
+bool contains (const std::vector<int>& kinds, int kind)
+{
+    return std::find (kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+/** The queue file's text of the saved elements from the first one on. */
+juce::String encodeQueue (juce::BlowFish& cipher, const juce::Array<juce::var>& elements, int first)
+{
+    juce::Array<juce::var> kept;
+
+    for (int i = first; i < elements.size(); ++i)
+        kept.add (elements.getReference (i));
+
+    juce::DynamicObject::Ptr root (new juce::DynamicObject());
+    root->setProperty ("events", kept);
+
+    const auto json = juce::JSON::toString (juce::var (root.get()));
+    return zq::Utils::encryptTextToBlock (cipher, json).toBase64Encoding();
 }
 } // namespace
 
@@ -98,95 +121,134 @@ void AnalyticsController::startSession()
     dailyOpen.sessionId = analytics->sessionStartMs;
 
     dailyOpenDeliveries = analytics->send (dailyOpen, true, false);
-    dailyOpenInBatch.assign (analytics->trackers.size(), false);
-    dailyOpenPendingIndex = -1;
-}
-
-void AnalyticsController::keepUndeliveredDailyOpen()
-{
-    if (dailyOpenDeliveries.empty())
-        return;
-
-    // The start posts may still be running: they get a short, fixed time to end.
-    analytics->webClient.waitForAsyncPosts (TZWebClient::shutdownWaitMs);
-
-    auto kept = false;
-
-    for (size_t i = 0; i < dailyOpenDeliveries.size() && i < analytics->trackers.size(); ++i)
-    {
-        const auto& delivery = dailyOpenDeliveries[i];
-        const auto taken = delivery.valid()
-                           && delivery.wait_for (std::chrono::seconds (0)) == std::future_status::ready
-                           && delivery.get();
-
-        if (taken)
-            continue;
-
-        auto copy = dailyOpen;
-        copy.properties = dailyOpen.properties.clone();
-        analytics->trackers[i]->batch.push_back (copy);
-        dailyOpenInBatch[i] = true;
-        kept = true;
-    }
-
-    if (kept)
-    {
-        dailyOpenPendingIndex = static_cast<int> (pendingEvents.size());
-        pendingEvents.push_back (dailyOpen);
-    }
-
-    dailyOpenDeliveries.clear();
 }
 
 void AnalyticsController::endSession()
 {
+    using Clock = std::chrono::steady_clock;
+
     if (soundDownloadCount > 0)
         trackEvent ({ getEventName (EventSoundDownload), { { "session_count", soundDownloadCount } }, juce::Time::currentTimeMillis() });
 
     if (samplerImportCount > 0)
         trackEvent ({ getEventName (EventImportSampler), { { "session_count", samplerImportCount } }, juce::Time::currentTimeMillis() });
 
-    keepUndeliveredDailyOpen();
+    // The whole end is bounded: the reachability check and the posts share one short wait,
+    // of which the posts keep at least a second.
+    const auto endStarted = Clock::now();
+    const auto online = isOnline();
+    const auto deadline = std::max (endStarted + std::chrono::milliseconds (TZWebClient::endOfSessionWaitMs),
+                                    Clock::now() + std::chrono::seconds (1));
 
-    if (isOnline())
+    const auto& trackers = analytics->trackers;
+    const auto numTrackers = trackers.size();
+
+    // A start post refused before the end gets the start event into its tracker's batch; one
+    // still running is waited for below, never posted a second time beside it.
+    std::vector<bool> dailyOpenRefused (numTrackers, false);
+    std::vector<bool> dailyOpenInBatch (numTrackers, false);
+
+    for (size_t i = 0; i < numTrackers && i < dailyOpenDeliveries.size(); ++i)
     {
-        const auto taken = analytics->flushEach();
-        const auto anyFailed = std::find (taken.begin(), taken.end(), false) != taken.end();
-
-        if (! anyFailed)
+        if (isAnswered (dailyOpenDeliveries[i]) && ! dailyOpenDeliveries[i].get())
         {
-            deleteEventQueue();
-        }
-        else
-        {
-            // The events of a post that was not taken wait in the queue file for the next run.
-            // The start event went only to the trackers whose own post was not taken.
-            auto dailyOpenFailed = false;
+            dailyOpenRefused[i] = true;
 
-            for (size_t i = 0; i < taken.size(); ++i)
-                dailyOpenFailed = dailyOpenFailed || (! taken[i] && i < dailyOpenInBatch.size() && dailyOpenInBatch[i]);
-
-            std::vector<AnalyticsEvent> toSave;
-
-            for (size_t i = 0; i < pendingEvents.size(); ++i)
-                if (static_cast<int> (i) != dailyOpenPendingIndex || dailyOpenFailed)
-                    toSave.push_back (pendingEvents[i]);
-
-            saveEventQueue (toSave);
+            if (online)
+            {
+                auto copy = dailyOpen;
+                copy.properties = dailyOpen.properties.clone();
+                trackers[i]->batch.push_back (copy);
+                dailyOpenInBatch[i] = true;
+            }
         }
     }
+
+    // Every service at once.
+    std::vector<TZWebClient::Delivery> batchDeliveries;
+
+    if (online)
+        batchDeliveries = analytics->postBatches();
     else
-    {
-        // The events are in the queue file now; the batches would only send them twice.
-        saveEventQueue (pendingEvents);
+        for (auto& tracker : trackers)
+            tracker->batch.clear(); // the events go to the queue file; the batches would only send them twice
 
-        for (auto& tracker : analytics->trackers)
-            tracker->batch.clear();
+    for (const auto* deliveries : { &dailyOpenDeliveries, &batchDeliveries })
+        for (const auto& delivery : *deliveries)
+            if (delivery.valid())
+                delivery.wait_until (deadline);
+
+    // What has not answered by now is not confirmed: it is cancelled, so that nothing of this
+    // session outlives it for long.
+    std::vector<bool> batchTaken (numTrackers, false);
+    std::vector<int> dailyOpenTakenBy;
+    auto dailyOpenToSave = false;
+
+    for (size_t i = 0; i < numTrackers; ++i)
+    {
+        const auto kind = static_cast<int> (trackers[i]->getKind());
+        batchTaken[i] = i < batchDeliveries.size() && isAnswered (batchDeliveries[i]) && batchDeliveries[i].get();
+
+        if (i >= dailyOpenDeliveries.size())
+            continue;
+
+        // A start post that is still unanswered may have been counted: it is never sent again.
+        const auto& delivery = dailyOpenDeliveries[i];
+        const auto refused = dailyOpenInBatch[i] ? ! batchTaken[i]
+                                                 : (dailyOpenRefused[i] || (isAnswered (delivery) && ! delivery.get()));
+
+        if (refused)
+            dailyOpenToSave = true;
+        else
+            dailyOpenTakenBy.push_back (kind);
     }
+
+    analytics->webClient.cancelAsyncPosts();
+
+    // Each event remembers every service that has taken it; one that all took is done.
+    std::vector<AnalyticsEvent> toSave;
+    std::vector<std::vector<int>> toSaveTakenBy;
+
+    auto keepUnlessAllTook = [&] (const AnalyticsEvent& event, std::vector<int> takenBy)
+    {
+        auto allTook = true;
+
+        for (size_t i = 0; i < numTrackers; ++i)
+            allTook = allTook && contains (takenBy, static_cast<int> (trackers[i]->getKind()));
+
+        if (allTook)
+            return;
+
+        toSave.push_back (event);
+        toSaveTakenBy.push_back (std::move (takenBy));
+    };
+
+    for (size_t e = 0; e < pendingEvents.size(); ++e)
+    {
+        auto takenBy = e < pendingTakenBy.size() ? pendingTakenBy[e] : std::vector<int>();
+
+        for (size_t i = 0; i < numTrackers; ++i)
+        {
+            const auto kind = static_cast<int> (trackers[i]->getKind());
+
+            if (batchTaken[i] && ! contains (takenBy, kind))
+                takenBy.push_back (kind);
+        }
+
+        keepUnlessAllTook (pendingEvents[e], std::move (takenBy));
+    }
+
+    if (dailyOpenToSave)
+        keepUnlessAllTook (dailyOpen, dailyOpenTakenBy);
+
+    if (online && toSave.empty())
+        deleteEventQueue();
+    else
+        saveEventQueue (toSave, toSaveTakenBy);
 
     pendingEvents.clear();
-    dailyOpenInBatch.clear();
-    dailyOpenPendingIndex = -1;
+    pendingTakenBy.clear();
+    dailyOpenDeliveries.clear();
     analytics->active = false;
     started = false;
 }
@@ -215,7 +277,7 @@ bool AnalyticsController::trackEvent (const AnalyticsEventRequest& request)
         return true;
 
     const auto event = makeEvent (request, juce::Time::currentTimeMillis());
-    pendingEvents.push_back (event);
+    addPending (event, {});
     analytics->send (event, false, false);
     return true;
 }
@@ -230,7 +292,7 @@ bool AnalyticsController::trackEvents (const std::vector<AnalyticsEvent>& events
         if (event.sessionId == 0)
             event.sessionId = analytics->sessionStartMs;
 
-        pendingEvents.push_back (event);
+        addPending (event, {});
         analytics->send (event, false, false);
     }
 
@@ -245,13 +307,33 @@ bool AnalyticsController::dispatchEvent (const AnalyticsEvent& event, bool immed
 
 void AnalyticsController::addPendingEvent (const AnalyticsEvent& event)
 {
+    addPending (event, {});
+}
+
+void AnalyticsController::addPending (const AnalyticsEvent& event, std::vector<int> takenBy)
+{
     pendingEvents.push_back (event);
+    pendingTakenBy.resize (pendingEvents.size() - 1);
+    pendingTakenBy.push_back (std::move (takenBy));
+}
+
+void AnalyticsController::queueForTrackersWithout (const AnalyticsEvent& event, const std::vector<int>& takenBy)
+{
+    for (auto& tracker : analytics->trackers)
+    {
+        if (contains (takenBy, static_cast<int> (tracker->getKind())))
+            continue;
+
+        auto copy = event;
+        copy.properties = event.properties.clone();
+        tracker->batch.push_back (std::move (copy));
+    }
 }
 
 void AnalyticsController::queuePendingEvents()
 {
-    for (const auto& event : pendingEvents)
-        analytics->send (event, false, false);
+    for (size_t i = 0; i < pendingEvents.size(); ++i)
+        queueForTrackersWithout (pendingEvents[i], i < pendingTakenBy.size() ? pendingTakenBy[i] : std::vector<int>());
 }
 
 void AnalyticsController::deleteEventQueue()
@@ -274,7 +356,7 @@ bool AnalyticsController::isOnline() const
 }
 
 //==============================================================================
-bool AnalyticsController::saveEventQueue (const std::vector<AnalyticsEvent>& events)
+bool AnalyticsController::saveEventQueue (const std::vector<AnalyticsEvent>& events, const std::vector<std::vector<int>>& takenBy)
 {
     const auto cipher = makeCipher (environment.queueCipherKey);
 
@@ -282,9 +364,12 @@ bool AnalyticsController::saveEventQueue (const std::vector<AnalyticsEvent>& eve
         return false;
 
     juce::Array<juce::var> saved;
+    std::vector<juce::int64> sizes;
 
-    for (const auto& event : events)
+    for (size_t i = 0; i < events.size(); ++i)
     {
+        const auto& event = events[i];
+
         if (event.sessionId == 0 || event.name.isEmpty())
             continue;
 
@@ -293,14 +378,44 @@ bool AnalyticsController::saveEventQueue (const std::vector<AnalyticsEvent>& eve
         element->setProperty ("value", event.properties);
         element->setProperty ("timestamp", event.timestamp);
         element->setProperty ("sessionId", event.sessionId);
+
+        // Only the services that did not take it get it next time.
+        if (i < takenBy.size() && ! takenBy[i].empty())
+        {
+            juce::Array<juce::var> kinds;
+
+            for (const auto kind : takenBy[i])
+                kinds.add (kind);
+
+            element->setProperty ("takenBy", kinds);
+        }
+
         saved.add (juce::var (element.get()));
+        sizes.push_back (static_cast<juce::int64> (juce::JSON::toString (saved.getLast(), true).getNumBytesAsUTF8()));
     }
 
-    juce::DynamicObject::Ptr root (new juce::DynamicObject());
-    root->setProperty ("events", saved);
+    // Never larger than a start reads back: the oldest events go first, in proportion to their
+    // share of the text, until the rest fits.
+    int first = 0;
+    auto encoded = encodeQueue (*cipher, saved, first);
 
-    const auto json = juce::JSON::toString (juce::var (root.get()));
-    const auto encoded = zq::Utils::encryptTextToBlock (*cipher, json).toBase64Encoding();
+    while (static_cast<juce::int64> (encoded.getNumBytesAsUTF8()) > maximumQueueFileBytes && first < saved.size())
+    {
+        const auto excess = 1.0 - static_cast<double> (maximumQueueFileBytes) / static_cast<double> (encoded.getNumBytesAsUTF8());
+        juce::int64 remaining = 0;
+
+        for (auto i = static_cast<size_t> (first); i < sizes.size(); ++i)
+            remaining += sizes[i];
+
+        const auto toDrop = static_cast<juce::int64> (std::ceil (excess * static_cast<double> (remaining)));
+        juce::int64 dropped = 0;
+
+        do
+            dropped += sizes[static_cast<size_t> (first++)];
+        while (dropped < toDrop && first < saved.size());
+
+        encoded = encodeQueue (*cipher, saved, first);
+    }
 
     if (! queueFile.getParentDirectory().createDirectory())
         return false;
@@ -359,6 +474,13 @@ void AnalyticsController::loadEventQueue()
 
     for (const auto& element : *elements)
     {
+        std::vector<int> takenBy;
+
+        if (const auto* kinds = element["takenBy"].getArray())
+            for (const auto& kind : *kinds)
+                if (kind.isInt() || kind.isInt64())
+                    takenBy.push_back (static_cast<int> (kind));
+
         AnalyticsEvent event;
         event.name = element["key"].toString();
         event.properties = element["value"];
@@ -369,8 +491,8 @@ void AnalyticsController::loadEventQueue()
         if (event.name.isEmpty())
             continue;
 
-        pendingEvents.push_back (event);
-        analytics->send (event, false, false);
+        addPending (event, takenBy);
+        queueForTrackersWithout (event, takenBy);
     }
 }
 

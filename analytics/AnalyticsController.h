@@ -26,13 +26,22 @@ struct AnalyticsEventRequest
     run, keeps the events tracked in it and decides when they leave the machine: "daily_open"
     is posted at once when the session starts; every other event waits in the trackers' batches
     until the session ends and is then posted when the machine is online, or written to the
-    hidden, enciphered queue file "acc.dat" when it is not (or when a post was not taken). The
-    following start reads the queue file back into the new session.
+    hidden, enciphered queue file "acc.dat" when it is not (or when a post was not confirmed).
+    The following start reads the queue file back into the new session.
+
+    An event reaches each service at most once from this run: the end of the session posts to
+    every service at once and waits for those posts and any start post still running for at
+    most TZWebClient::endOfSessionWaitMs; what is not confirmed by then is cancelled and saved,
+    except a start event whose post is still unanswered (the service may have counted it).
+    A saved event remembers the services that took it and goes next time only to the others.
 
     Queue file: one line of the framework's base64 text (MemoryBlock::toBase64Encoding) of the
     Blowfish-enciphered UTF-8 JSON {"events": [{"key", "value", "timestamp", "sessionId"}, ...]}
-    (see zq::Utils::encryptTextToBlock). It is replaced in one rename, never deleted before
-    its successor is complete.
+    (see zq::Utils::encryptTextToBlock). An event that some services took carries a fifth
+    member after those four, "takenBy": the tracker kinds that took it (a reader that knows only
+    the four members ignores it). The file is never written larger than maximumQueueFileBytes,
+    the most a start reads back: the oldest events are dropped first. It is replaced in one
+    rename, never deleted before its successor is complete.
 
     Every operation runs on the message thread.
 */
@@ -90,13 +99,20 @@ protected:
     /** Reads the queue file into the pending events and queues them in the batches. */
     void loadEventQueue();
 
-    /** Writes the events (those with a session id) to the queue file; false when nothing could be written. */
-    bool saveEventQueue (const std::vector<AnalyticsEvent>& events);
+    /** Writes the events (those with a session id) to the queue file, each with the tracker kinds
+        that took it (takenBy runs parallel to events; missing entries mean none); the oldest go
+        first when the file would be larger than a start reads. False when nothing could be written. */
+    bool saveEventQueue (const std::vector<AnalyticsEvent>& events, const std::vector<std::vector<int>>& takenBy = {});
+
+public:
+    /** The largest queue file a start reads, and so the largest one written. */
+    static constexpr juce::int64 maximumQueueFileBytes = 8 * 1024 * 1024;
 
 private:
     [[nodiscard]] bool isOnline() const;
     [[nodiscard]] AnalyticsEvent makeEvent (const AnalyticsEventRequest& request, juce::int64 timestamp) const;
-    void keepUndeliveredDailyOpen();
+    void addPending (const AnalyticsEvent& event, std::vector<int> takenBy);
+    void queueForTrackersWithout (const AnalyticsEvent& event, const std::vector<int>& takenBy);
 
     AnalyticsEnvironment environment;
     std::unique_ptr<TZAnalytics> analytics;
@@ -104,12 +120,13 @@ private:
     juce::File queueFile;
     std::vector<AnalyticsEvent> pendingEvents;
 
-    // The start event and, per tracker, whether its immediate post was taken; a tracker whose
-    // post was not gets the event into its batch at the end of the session.
+    // Parallel to pendingEvents: the tracker kinds that took each event in an earlier run.
+    std::vector<std::vector<int>> pendingTakenBy;
+
+    // The start event and the outcome of its immediate post, per tracker; a tracker whose post
+    // was refused gets the event again at the end of the session.
     AnalyticsEvent dailyOpen;
     std::vector<TZWebClient::Delivery> dailyOpenDeliveries;
-    std::vector<bool> dailyOpenInBatch;
-    int dailyOpenPendingIndex = -1;
 
 public:
     int soundDownloadCount = 0;

@@ -69,3 +69,17 @@ std::vector<bool> TZAnalytics::flushEach()
 
     return taken;
 }
+
+std::vector<TZWebClient::Delivery> TZAnalytics::postBatches()
+{
+    std::vector<TZWebClient::Delivery> deliveries;
+
+    for (auto& tracker : trackers)
+    {
+        auto events = tracker->batch;
+        tracker->batch.clear();
+        deliveries.push_back (tracker->postBatch (webClient, std::move (events), false));
+    }
+
+    return deliveries;
+}

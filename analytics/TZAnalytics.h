@@ -42,6 +42,10 @@ public:
     /** flushAll with each tracker's answer, in tracker order: true where its post was taken. */
     std::vector<bool> flushEach();
 
+    /** Every tracker posts a copy of its batch at once, each on its own thread, and the batch is
+        cleared; the deliveries come back in tracker order. */
+    std::vector<TZWebClient::Delivery> postBatches();
+
     /** Clears active. */
     void deactivate() noexcept { active = false; }
 

@@ -94,13 +94,22 @@ TZWebClient::Delivery TZTracker::sendEvent (TZWebClient& client, AnalyticsEvent 
 
 bool TZTracker::sendBatch (TZWebClient& client, std::vector<AnalyticsEvent> events)
 {
+    return postBatch (client, std::move (events), true).get();
+}
+
+TZWebClient::Delivery TZTracker::postBatch (TZWebClient& client, std::vector<AnalyticsEvent> events, bool synchronous)
+{
     // An event without a name makes the whole batch be refused: it is never posted.
     events.erase (std::remove_if (events.begin(), events.end(), [] (const AnalyticsEvent& e) { return e.name.isEmpty(); }), events.end());
 
     if (events.empty())
-        return true;
+    {
+        std::promise<bool> nothingToSend;
+        nothingToSend.set_value (true);
+        return nothingToSend.get_future().share();
+    }
 
-    return client.post (config, buildBody (client, events), true).get();
+    return client.post (config, buildBody (client, events), synchronous);
 }
 
 juce::var TZTracker::buildBody (const TZWebClient& client, const std::vector<AnalyticsEvent>& events) const

@@ -32,6 +32,9 @@ public:
         True when there was nothing to post or the service took it. */
     bool sendBatch (TZWebClient& client, std::vector<AnalyticsEvent> events);
 
+    /** sendBatch on this thread or on one of the poster's own; the delivery is true at once when there is nothing to post. */
+    TZWebClient::Delivery postBatch (TZWebClient& client, std::vector<AnalyticsEvent> events, bool synchronous);
+
     /** The body of one post for these events. */
     [[nodiscard]] juce::var buildBody (const TZWebClient& client, const std::vector<AnalyticsEvent>& events) const;
 

@@ -1,15 +1,25 @@
 #include "TZWebClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+/** One asynchronous post: its stream while it is connected, and whether it was cancelled. */
+struct TZWebClient::AsyncPost
+{
+    juce::WebInputStream* stream = nullptr;
+    bool cancelled = false;
+};
 
 struct TZWebClient::AsyncPosts
 {
     std::mutex mutex;
     std::condition_variable finished;
     int running = 0;
+    std::vector<std::shared_ptr<AsyncPost>> live;
 };
 
 TZWebClient::TZWebClient (AnalyticsEndpoints endpointsToUse,
@@ -28,6 +38,7 @@ TZWebClient::TZWebClient (AnalyticsEndpoints endpointsToUse,
 
 TZWebClient::~TZWebClient()
 {
+    cancelAsyncPosts();
     waitForAsyncPosts (shutdownWaitMs);
 }
 
@@ -72,7 +83,7 @@ TZWebClient::Request TZWebClient::makeRequest (const AnalyticsConfig& config, co
     return request;
 }
 
-bool TZWebClient::send (const Request& request, int timeoutMs, int delayMs)
+bool TZWebClient::send (const Request& request, int timeoutMs, int delayMs, AsyncPosts* posts, AsyncPost* post)
 {
     if (delayMs != 0)
         juce::Thread::sleep (delayMs);
@@ -80,17 +91,38 @@ bool TZWebClient::send (const Request& request, int timeoutMs, int delayMs)
     if (! request.valid)
         return false;
 
-    int statusCode = 0;
-    const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                             .withExtraHeaders (request.headers)
-                             .withConnectionTimeoutMs (timeoutMs)
-                             .withStatusCode (&statusCode)
-                             .withNumRedirectsToFollow (0)
-                             .withHttpRequestCmd (request.command);
+    // The parameters travel in the address; the body is the POST data alone.
+    juce::WebInputStream stream (request.url, false);
+    stream.withExtraHeaders (request.headers);
+    stream.withConnectionTimeout (timeoutMs);
+    stream.withNumRedirectsToFollow (0);
+    stream.withCustomRequestCommand (request.command);
+
+    // A post that can be cancelled shows its stream while it connects; one cancelled before
+    // that never connects.
+    if (posts != nullptr && post != nullptr)
+    {
+        const std::lock_guard<std::mutex> lock (posts->mutex);
+
+        if (post->cancelled)
+            return false;
+
+        post->stream = &stream;
+    }
 
     // The answer's body is never read: the stream goes as soon as the status has arrived.
-    const auto stream = request.url.createInputStream (options);
-    return stream != nullptr && statusCode >= 200 && statusCode <= 299;
+    const auto connected = stream.connect (nullptr);
+    const auto statusCode = stream.getStatusCode();
+    auto cancelled = false;
+
+    if (posts != nullptr && post != nullptr)
+    {
+        const std::lock_guard<std::mutex> lock (posts->mutex);
+        post->stream = nullptr;
+        cancelled = post->cancelled;
+    }
+
+    return connected && ! cancelled && ! stream.isError() && statusCode >= 200 && statusCode <= 299;
 }
 
 bool TZWebClient::httpRequest (const AnalyticsConfig& config, const juce::var& payload) const
@@ -107,6 +139,8 @@ TZWebClient::Delivery TZWebClient::post (const AnalyticsConfig& config, const ju
         return done.get_future().share();
     }
 
+    auto post = std::make_shared<AsyncPost>();
+
     {
         const std::lock_guard<std::mutex> lock (asyncPosts->mutex);
 
@@ -118,6 +152,7 @@ TZWebClient::Delivery TZWebClient::post (const AnalyticsConfig& config, const ju
         }
 
         ++asyncPosts->running;
+        asyncPosts->live.push_back (post);
     }
 
     // The thread owns copies of everything it uses (the request is built here, on the calling
@@ -129,9 +164,18 @@ TZWebClient::Delivery TZWebClient::post (const AnalyticsConfig& config, const ju
                   timeoutMs = connectionTimeoutMs,
                   delayMs = debugDelayMs,
                   state = asyncPosts,
+                  post,
                   outcome]
                  {
-                     outcome->set_value (send (request, timeoutMs, delayMs));
+                     const auto taken = send (request, timeoutMs, delayMs, state.get(), post.get());
+
+                     {
+                         const std::lock_guard<std::mutex> lock (state->mutex);
+                         auto& live = state->live;
+                         live.erase (std::remove (live.begin(), live.end(), post), live.end());
+                     }
+
+                     outcome->set_value (taken);
 
                      const std::lock_guard<std::mutex> lock (state->mutex);
                      --state->running;
@@ -146,6 +190,19 @@ bool TZWebClient::waitForAsyncPosts (int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock (asyncPosts->mutex);
     return asyncPosts->finished.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), [this] { return asyncPosts->running == 0; });
+}
+
+void TZWebClient::cancelAsyncPosts()
+{
+    const std::lock_guard<std::mutex> lock (asyncPosts->mutex);
+
+    for (auto& post : asyncPosts->live)
+    {
+        post->cancelled = true;
+
+        if (post->stream != nullptr)
+            post->stream->cancel();
+    }
 }
 
 int TZWebClient::getRunningAsyncPosts() const

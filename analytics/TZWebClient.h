@@ -12,7 +12,7 @@ class TZAnalytics;
 struct AnalyticsEndpoints
 {
     juce::URL amplitudeBatchUrl; ///< the Amplitude HTTP API batch endpoint
-    juce::URL ga4CollectUrl;     ///< the GA4 Measurement Protocol collection endpoint
+    juce::URL ga4CollectUrl; ///< the GA4 Measurement Protocol collection endpoint
 };
 
 /**
@@ -21,7 +21,8 @@ struct AnalyticsEndpoints
 
     A post either runs on the calling thread or on a detached thread of its own that works only
     on copies. At most maxAsyncPosts such threads run at once (a post beyond that fails at
-    once), and waitForAsyncPosts lets the owner wait a bounded time for them before it goes.
+    once); waitForAsyncPosts lets the owner wait a bounded time for them, and cancelAsyncPosts
+    ends those still running (their deliveries read false: not confirmed).
     Request addresses and bodies carry the service keys: they are never logged.
 */
 class TZWebClient
@@ -36,13 +37,16 @@ public:
     /** How long the owner waits for running posts at shutdown. */
     static constexpr int shutdownWaitMs = 2000;
 
+    /** How long the end of a session waits for its posts (and the start posts) to be answered. */
+    static constexpr int endOfSessionWaitMs = 3000;
+
     TZWebClient (AnalyticsEndpoints endpoints,
                  AnalyticsCredentials credentials,
                  TZAnalytics* owner,
                  int connectionTimeoutMs = defaultConnectionTimeoutMs,
                  int debugDelayMs = 0);
 
-    /** Waits up to shutdownWaitMs for posts still running on their threads. */
+    /** Cancels the posts still running on their threads and waits up to shutdownWaitMs for them to end. */
     ~TZWebClient();
 
     /** Posts the payload for the tracker's configuration, on this thread or a new detached one. */
@@ -56,6 +60,9 @@ public:
 
     /** Waits until no asynchronous post runs or the time is up; true when none runs. */
     bool waitForAsyncPosts (int timeoutMs) const;
+
+    /** Ends every asynchronous post running now, as soon as its connection can be closed. */
+    void cancelAsyncPosts();
 
     /** The number of asynchronous posts still running. */
     [[nodiscard]] int getRunningAsyncPosts() const;
@@ -77,9 +84,10 @@ private:
     };
 
     struct AsyncPosts;
+    struct AsyncPost;
 
     [[nodiscard]] Request makeRequest (const AnalyticsConfig& config, const juce::var& payload) const;
-    static bool send (const Request& request, int timeoutMs, int delayMs);
+    static bool send (const Request& request, int timeoutMs, int delayMs, AsyncPosts* posts = nullptr, AsyncPost* post = nullptr);
 
     const AnalyticsEndpoints endpoints;
     const AnalyticsCredentials credentials;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using dorvane::test::AnalyticsSinks;
@@ -143,15 +145,31 @@ TEST_F (AnalyticsLife, ABatchThatIsNotTakenWaitsInTheQueueFileForTheNextRun)
     ASSERT_EQ (saved.size(), 1);
     EXPECT_EQ (saved[0]["key"].toString(), "installNormal");
 
+    // The four members a reader of the original format knows come first, unchanged; the
+    // services that took the event follow as a fifth member.
+    const auto members = saved[0].getDynamicObject()->getProperties();
+    ASSERT_EQ (members.size(), 5);
+    EXPECT_EQ (members.getName (0).toString(), "key");
+    EXPECT_EQ (members.getName (1).toString(), "value");
+    EXPECT_EQ (members.getName (2).toString(), "timestamp");
+    EXPECT_EQ (members.getName (3).toString(), "sessionId");
+    EXPECT_EQ (members.getName (4).toString(), "takenBy");
+    EXPECT_EQ (juce::JSON::toString (saved[0]["takenBy"], true), "[3]");
+
+    // The next run sends it only to the service that refused it.
     services.sinks->clear();
     {
         auto controller = makeController();
         controller->startSession();
         ASSERT_EQ (controller->getPendingEvents().size(), 1u);
+        EXPECT_EQ (controller->getHub().trackers[0]->batch.size(), 1u);
+        EXPECT_TRUE (controller->getHub().trackers[1]->batch.empty());
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
         controller->endSession();
     }
 
     EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open", "installNormal" }));
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open" }));
     EXPECT_FALSE (queueFile().exists());
 }
 
@@ -184,6 +202,9 @@ TEST_F (AnalyticsLife, AStartEventThatWasNotTakenIsKeptAndSentLater)
         auto controller = makeController();
         controller->startSession();
         ASSERT_TRUE (services.server.waitForRequestCount (4, 10000));
+
+        // The refusal has come before the end, so the end's batch carries the event.
+        ASSERT_TRUE (controller->getHub().webClient.waitForAsyncPosts (10000));
         controller->endSession();
     }
 
@@ -192,20 +213,129 @@ TEST_F (AnalyticsLife, AStartEventThatWasNotTakenIsKeptAndSentLater)
     EXPECT_FALSE (queueFile().exists());
 }
 
-TEST_F (AnalyticsLife, AStalledStartPostHoldsTheEndOnlyForAShortFixedTime)
+TEST_F (AnalyticsLife, AStartPostStillUnansweredAtTheEndIsNeitherPostedAgainNorSaved)
 {
+    // The Amplitude collector takes the start post but answers long after the end's wait.
+    connectionTimeoutMs = 30000;
     services.sinks->stallMilliseconds = 60000;
-    services.sinks->scriptNext (Sink::amplitude, Behaviour::drop);
-    services.setOnline (false);
 
-    auto controller = makeController();
-    controller->startSession();
-    ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
-    controller->endSession();
+    for (const auto online : { true, false })
+    {
+        SCOPED_TRACE (online ? "online" : "offline");
+        services.sinks->clear();
+        services.server.clearRequests();
+        queueFile().deleteFile();
+        services.sinks->scriptNext (Sink::amplitude, Behaviour::stall);
 
-    // Not confirmed when the session ended: kept for the next run.
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        trackInstallEvent (*controller, 0, "ORVX100", "7.0");
+
+        services.setOnline (online);
+        const auto started = juce::Time::getMillisecondCounter();
+        controller->endSession();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+
+        const auto received = amplitudeEventTypes();
+        EXPECT_EQ (std::count (received.begin(), received.end(), "daily_open"), 1);
+
+        if (online)
+        {
+            EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open", "installNormal" }));
+            EXPECT_FALSE (queueFile().exists());
+        }
+        else
+        {
+            const auto saved = savedEvents();
+            ASSERT_EQ (saved.size(), 1);
+            EXPECT_EQ (saved[0]["key"].toString(), "installNormal");
+        }
+    }
+}
+
+TEST_F (AnalyticsLife, AStartPostAnsweredDuringTheEndsWaitCountsAsTaken)
+{
+    // Still unanswered when the session ends, answered within the end's wait.
+    connectionTimeoutMs = 30000;
+    services.sinks->stallMilliseconds = 1500;
+    services.sinks->scriptNext (Sink::amplitude, Behaviour::stall);
+
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        controller->endSession();
+    }
+
+    EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open" }));
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open" }));
+    EXPECT_FALSE (queueFile().exists());
+}
+
+TEST_F (AnalyticsLife, AStartPostRefusedDuringTheEndsWaitIsSavedForThatServiceOnly)
+{
+    connectionTimeoutMs = 30000;
+    services.sinks->stallMilliseconds = 1000;
+    services.sinks->scriptNext (Sink::ga4, Behaviour::refuseLate);
+
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        controller->endSession();
+    }
+
     const auto saved = savedEvents();
     ASSERT_EQ (saved.size(), 1);
     EXPECT_EQ (saved[0]["key"].toString(), "daily_open");
+    EXPECT_EQ (juce::JSON::toString (saved[0]["takenBy"], true), "[1]");
+
+    services.sinks->clear();
+    services.server.clearRequests();
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        ASSERT_TRUE (controller->getHub().webClient.waitForAsyncPosts (10000));
+        controller->endSession();
+    }
+
+    EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open" }));
+    EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open", "daily_open" }));
+    EXPECT_FALSE (queueFile().exists());
+}
+
+TEST_F (AnalyticsLife, WithBothCollectorsHangingTheEndIsShortAndKeepsWhatWasNotConfirmed)
+{
+    // Each post would wait half a minute for its answer.
+    connectionTimeoutMs = 30000;
+    const auto started = juce::Time::getMillisecondCounter();
+
+    {
+        auto controller = makeController();
+        controller->startSession();
+        ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
+        ASSERT_TRUE (controller->getHub().webClient.waitForAsyncPosts (10000));
+        trackInstallEvent (*controller, 0, "ORVX100", "7.0");
+
+        services.sinks->setBehaviour (Sink::amplitude, Behaviour::drop);
+        services.sinks->setBehaviour (Sink::ga4, Behaviour::drop);
+        const auto ending = juce::Time::getMillisecondCounter();
+        controller->endSession();
+
+        // Both services were posted at once, and the end did not wait for either for long.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - ending, 10000u);
+        EXPECT_EQ (amplitudeEventTypes(), (std::vector<std::string> { "daily_open", "installNormal" }));
+        EXPECT_EQ (ga4EventNames(), (std::vector<std::string> { "daily_open", "installNormal" }));
+    }
+
+    // The controller's deletion does not wait for the cancelled posts either.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+
+    const auto saved = savedEvents();
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["key"].toString(), "installNormal");
+    EXPECT_FALSE (saved[0].hasProperty ("takenBy"));
 }
 } // namespace

@@ -94,9 +94,14 @@ protected:
     AnalyticsServices services;
     juce::File dataFolder = environment.getConfigHome();
 
+    /** The poster's connection time-out of the controllers made from now on. */
+    int connectionTimeoutMs = 1000;
+
     std::unique_ptr<KPXAnalyticsController> makeController()
     {
-        return std::make_unique<KPXAnalyticsController> (makeTestConfig(), "Dorvane", "Brindlex", services.makeEnvironment (dataFolder));
+        auto analyticsEnvironment = services.makeEnvironment (dataFolder);
+        analyticsEnvironment.connectionTimeoutMs = connectionTimeoutMs;
+        return std::make_unique<KPXAnalyticsController> (makeTestConfig(), "Dorvane", "Brindlex", std::move (analyticsEnvironment));
     }
 
     juce::File queueFile() const { return dataFolder.getChildFile ("Brindlex/Dorvane/acc.dat"); }

@@ -138,3 +138,39 @@ TEST_F (AnalyticsQueueFile, AFileThatCannotBeReadIsIgnoredAndReplacedAtTheNextSa
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (AnalyticsQueueFile, AQueueTooLargeToBeReadBackIsWrittenWithoutItsOldestEvents)
+{
+    // About 11 MiB of file text: more than a start reads back.
+    services.setOnline (false);
+    constexpr int numEvents = 700;
+    const juce::String filler = juce::String::repeatedString ("x", 12000);
+
+    {
+        auto controller = makeController();
+
+        for (int i = 0; i < numEvents; ++i)
+            controller->trackEvent ({ "installNormal", { { "installed_version", juce::String (i) }, { "notes", filler } }, 0 });
+
+        controller->endSession();
+    }
+
+    ASSERT_TRUE (queueFile().existsAsFile());
+    EXPECT_LE (queueFile().getSize(), AnalyticsController::maximumQueueFileBytes);
+    EXPECT_GT (queueFile().getSize(), AnalyticsController::maximumQueueFileBytes * 9 / 10);
+
+    // What was written is what the next start reads: the newest events, in order.
+    auto next = makeController();
+    next->startSession();
+    const auto& pending = next->getPendingEvents();
+    ASSERT_GT (pending.size(), 0u);
+    ASSERT_LT (pending.size(), static_cast<size_t> (numEvents));
+
+    const auto firstKept = numEvents - static_cast<int> (pending.size());
+
+    for (size_t i = 0; i < pending.size(); ++i)
+        ASSERT_EQ (pending[i].properties["installed_version"].toString(), juce::String (firstKept + static_cast<int> (i)));
+}
+} // namespace

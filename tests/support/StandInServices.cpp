@@ -944,6 +944,7 @@ AnalyticsSinks::Reply AnalyticsSinks::answer (Sink sink, const Request& request)
         case Behaviour::refuse: return Reply::json (400, R"({"error":"invalid request"})");
         case Behaviour::stall: return Reply::json (200, R"({"code":200})").delayedBy (stallMilliseconds);
         case Behaviour::drop: return Reply::empty (200).delayedBy (24 * 60 * 60 * 1000);
+        case Behaviour::refuseLate: return Reply::json (400, R"({"error":"invalid request"})").delayedBy (stallMilliseconds);
         case Behaviour::accept: break;
     }
 

@@ -279,7 +279,8 @@ void addFileHost (StandInServer& server, std::shared_ptr<HostedFiles> files, con
     The two analytics collectors: the Amplitude batch endpoint and the GA4 Measurement Protocol
     endpoint (its measurement id and secret in the query string). Each sink records the bodies
     it receives and answers as told: accept (200), refuse (400), stall (answer 200 only after
-    stallMilliseconds) or drop (no answer until the server stops). A behaviour may be set for
+    stallMilliseconds), refuseLate (answer 400 only after stallMilliseconds) or drop (no answer
+    until the server stops). A behaviour may be set for
     the next post only. Thread-safe.
 */
 class AnalyticsSinks
@@ -299,7 +300,8 @@ public:
         accept,
         refuse,
         stall,
-        drop
+        drop,
+        refuseLate
     };
 
     static constexpr auto amplitudePath = "/batch";
