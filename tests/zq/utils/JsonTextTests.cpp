@@ -84,11 +84,15 @@ TEST (JsonText, TextThatIsNotValidUtf8IsRefused)
     EXPECT_EQ (JsonText::parse (juce::String::fromUTF8 ("[\"\xe2\x82\xac\"]"))[0].toString(), juce::String::fromUTF8 ("\xe2\x82\xac"));
 }
 
-TEST (JsonText, IntegersOfAnyLengthAreReadWithoutOverflow)
+TEST (JsonText, NumbersOfAnyLengthAreReadWithoutOverflow)
 {
-    // Found by fuzzing: the framework's integer reading overflowed past 19 digits.
+    // Found by fuzzing: the framework's number reading overflowed past 19 integer digits and
+    // past 9 exponent digits.
     EXPECT_EQ (static_cast<juce::int64> (JsonText::parse ("[-9223372036854775808]")[0]), std::numeric_limits<juce::int64>::min());
     EXPECT_EQ (static_cast<juce::int64> (JsonText::parse ("[9223372036854775807]")[0]), std::numeric_limits<juce::int64>::max());
     EXPECT_TRUE (JsonText::parse ("[123456789012345678901234567890, -99999999999999999999999]").isArray());
+    EXPECT_EQ (static_cast<double> (JsonText::parse ("[1.5e11111111111]")[0]), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (static_cast<double> (JsonText::parse ("[1.5e-11111111111]")[0]), 0.0);
+    EXPECT_EQ (static_cast<double> (JsonText::parse ("[1.5e2]")[0]), 150.0);
 }
 } // namespace

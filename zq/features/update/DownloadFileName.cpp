@@ -23,6 +23,11 @@ std::optional<juce::String> DownloadFileName::fromUrl (const juce::URL& address)
 
 bool DownloadFileName::isAcceptable (const juce::String& name)
 {
+    // Escapes can decode to bytes that are no UTF-8 ("x%A9.exe"); the framework's strings
+    // trust their UTF-8, so such a name is refused before its characters are looked at.
+    if (! juce::CharPointer_UTF8::isValidString (name.toRawUTF8(), static_cast<int> (name.getNumBytesAsUTF8())))
+        return false;
+
     if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('~') || name.startsWithChar ('.'))
         return false;
 

@@ -12,7 +12,7 @@ namespace zq::Features::Update
     The name is the last segment of the address's path, percent-decoded. Addresses come from a
     web service, so the name is refused when it could leave or misname the download folder:
     empty, ".", "..", starting with "~" or ".", holding "/", "\\" or control characters (a
-    decoded NUL among them), or longer than 255 bytes in UTF-8.
+    decoded NUL among them), not valid UTF-8 once decoded, or longer than 255 bytes in UTF-8.
 */
 class DownloadFileName
 {

@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P (Addresses, DownloadFileNames, ::testing::Values (
     NameCase { "https://dl.invalid/a/x%00.exe", nullptr },
     NameCase { "https://dl.invalid/a/%00", nullptr },
     NameCase { "https://dl.invalid/a/Setup.exe%00", nullptr },
-    NameCase { "https://dl.invalid/a/%25%30%30.exe", "%00.exe" }));
+    NameCase { "https://dl.invalid/a/%25%30%30.exe", "%00.exe" },
+    // Found by fuzzing: escapes that decode to bytes that are no UTF-8.
+    NameCase { "https://dl.invalid/a/x%A9.exe", nullptr },
+    NameCase { "https://dl.invalid/a/x%C3.exe", nullptr },
+    NameCase { "https://dl.invalid/a/%E2%82", nullptr }));
 
 TEST (DownloadFileName, RefusesNamesLongerThan255Bytes)
 {
