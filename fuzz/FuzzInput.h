@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace dorvane::fuzz
 {
@@ -14,17 +15,26 @@ inline juce::String textOf (const uint8_t* data, size_t size)
     return juce::String::fromUTF8 (bytes, static_cast<int> (size));
 }
 /**
-    The input as text only when it is valid UTF-8, else the empty text: for input that reaches
-    its parser only as valid UTF-8 (addresses taken from parsed JSON, request heads checked when
-    they arrive). The framework's strings trust their UTF-8.
+    The input as text only when it is UTF-8 in its one proper form (no NUL, no overlong or cut
+    short sequence), else the empty text: for input that reaches its parser only in that form
+    (addresses taken from parsed JSON, request heads checked when they arrive, the program's own
+    files). The framework's strings trust their UTF-8.
 */
 inline juce::String validTextOf (const uint8_t* data, size_t size)
 {
     const auto* bytes = reinterpret_cast<const char*> (data);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size)))
+    if (std::memchr (bytes, 0, size) != nullptr || ! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size)))
         return {};
 
-    return juce::String::fromUTF8 (bytes, static_cast<int> (size));
+    const auto text = juce::String::fromUTF8 (bytes, static_cast<int> (size));
+
+    // Decoded and encoded again, the proper form gives the same bytes.
+    const juce::String reencoded (text.toUTF32());
+
+    if (reencoded.getNumBytesAsUTF8() != size || std::memcmp (reencoded.toRawUTF8(), bytes, size) != 0)
+        return {};
+
+    return text;
 }
 } // namespace dorvane::fuzz
