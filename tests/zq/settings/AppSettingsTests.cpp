@@ -126,6 +126,23 @@ TEST_F (AppSettingsTest, OpeningTheFileRemovesSaveFilesThatAKilledRunLeftBehind)
     settings.saveOnExit();
 }
 
+TEST_F (AppSettingsTest, ADamagedFileWithAProcessingInstructionAmongTheValuesStillOpens)
+{
+    // Text between the values running up to a processing instruction once sent the framework's
+    // XML reader round in circles, so the program never got past opening its settings.
+    ASSERT_TRUE (settingsFolder().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                 "  ?U<?xml version=\"1.0\"?>e\n"
+                                                 "  <VALUE name=\"UserId\" val=\"42\"/>\n"
+                                                 "</PROPERTIES>\n"));
+
+    TestSettings settings;
+    settings.initialiseProperties();
+
+    EXPECT_EQ (settings.getUserId(), "42") << "the values around the damage are read";
+    settings.saveOnExit();
+}
+
 TEST_F (AppSettingsTest, TheRefreshTokenIsNeverStoredInClear)
 {
     const std::string token = "refresh-token-7f3a9c";
