@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+// The entry points libFuzzer calls; each target defines the second, some the first.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 namespace dorvane::fuzz
 {
 /** The input's bytes as text the way the program reads outside text: UTF-8, cut at a NUL. */

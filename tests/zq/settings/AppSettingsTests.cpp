@@ -126,21 +126,35 @@ TEST_F (AppSettingsTest, OpeningTheFileRemovesSaveFilesThatAKilledRunLeftBehind)
     settings.saveOnExit();
 }
 
-TEST_F (AppSettingsTest, ADamagedFileWithAProcessingInstructionAmongTheValuesStillOpens)
+TEST_F (AppSettingsTest, DamagedFilesStillOpenWithTheValuesThatCanBeRead)
 {
-    // Text between the values running up to a processing instruction once sent the framework's
-    // XML reader round in circles, so the program never got past opening its settings.
+    // Each of these once stopped the program at its start inside the framework's XML code.
+    struct Case
+    {
+        const char* fault;
+        const char* damage;
+    };
+
+    const Case cases[] {
+        { "reading went round in circles", "  ?U<?xml version=\"1.0\"?>e\n" },
+        { "writing the value as one line crashed", "  <VALUE name=\"WindowState\"><a>text<b><c/></b></a></VALUE>\n" },
+    };
+
     ASSERT_TRUE (settingsFolder().createDirectory());
-    ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                                 "  ?U<?xml version=\"1.0\"?>e\n"
-                                                 "  <VALUE name=\"UserId\" val=\"42\"/>\n"
-                                                 "</PROPERTIES>\n"));
 
-    TestSettings settings;
-    settings.initialiseProperties();
+    for (const auto& testCase : cases)
+    {
+        ASSERT_TRUE (settingsFile().replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n")
+                                                     + testCase.damage
+                                                     + "  <VALUE name=\"UserId\" val=\"42\"/>\n"
+                                                       "</PROPERTIES>\n"));
 
-    EXPECT_EQ (settings.getUserId(), "42") << "the values around the damage are read";
-    settings.saveOnExit();
+        TestSettings settings;
+        settings.initialiseProperties();
+
+        EXPECT_EQ (settings.getUserId(), "42") << testCase.fault;
+        settings.saveOnExit();
+    }
 }
 
 TEST_F (AppSettingsTest, TheRefreshTokenIsNeverStoredInClear)
