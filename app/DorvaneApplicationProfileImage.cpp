@@ -4,6 +4,7 @@
 #include "views/MainComponent.h"
 
 #include <platform/FileAttributes.h>
+#include <zq/utils/ScopedTemporaryFile.h>
 #include <zq/view/presentation/ImageCache.h>
 
 #include <mutex>
@@ -46,16 +47,18 @@ bool writePngReplacing (const juce::File& file, const juce::Image& image)
 
     const std::scoped_lock lock (pictureWriteMutex());
 
-    const auto partial = file.getSiblingFile (file.getFileName() + ".tmp");
+    const auto partialFile = file.getSiblingFile (file.getFileName() + ".tmp");
 
     // A leftover of an interrupted write goes; anything else there (a folder) stops the write.
-    if (partial.exists() && ! partial.deleteFile())
+    if (partialFile.exists() && ! partialFile.deleteFile())
         return false;
 
+    // Deleted on the way out unless it replaced the file.
+    zq::Utils::ScopedTemporaryFile partial (partialFile);
     auto written = false;
 
     {
-        juce::FileOutputStream stream (partial, pngBufferSize);
+        juce::FileOutputStream stream (partialFile, pngBufferSize);
 
         if (stream.openedOk())
         {
@@ -66,10 +69,12 @@ bool writePngReplacing (const juce::File& file, const juce::Image& image)
         }
     }
 
-    if (written && partial.moveFileTo (file))
+    if (written && partialFile.moveFileTo (file))
+    {
+        partial.markCommitted();
         return true;
+    }
 
-    (void) partial.deleteFile();
     return false;
 }
 

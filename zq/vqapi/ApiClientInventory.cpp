@@ -2,6 +2,7 @@
 #include "SoundbankPaths.h"
 
 #include <zq/utils/JsonText.h>
+#include <zq/utils/ScopedTemporaryFile.h>
 
 namespace zq::VQAPI
 {
@@ -108,11 +109,10 @@ int ApiClient::DownloadSoundbanksInventory (const juce::File& folder)
     // only once the inventory is in place: a failed write leaves no tag that would keep the
     // next request from fetching the inventory again.
     const auto oldEntries = inventoryFile.existsAsFile() ? entriesOf (zq::Utils::JsonText::parse (inventoryFile.loadFileAsString())) : juce::Array<juce::var>();
-    const auto newInventory = folder.getChildFile ("soundbanks.json.new");
+    zq::Utils::ScopedTemporaryFile newInventory (folder.getChildFile ("soundbanks.json.new"));
 
-    if (! folder.createDirectory() || ! writeJsonDocument (newInventory, document) || ! newInventory.replaceFileIn (inventoryFile))
+    if (! folder.createDirectory() || ! writeJsonDocument (newInventory.getFile(), document) || ! newInventory.commitTo (inventoryFile))
     {
-        newInventory.deleteFile();
         setOutcome (getLastStatus(), 1);
         return 1;
     }

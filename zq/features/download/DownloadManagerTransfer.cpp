@@ -5,11 +5,11 @@
 #include "DownloadManager.h"
 #include "TemporaryDownloadFiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
+#include <platform/FileReplacement.h>
+#include <platform/FileWriteBack.h>
+#include <zq/utils/ScopedTemporaryFile.h>
+
 #include <limits>
-#include <unistd.h>
 
 namespace zq::Features::Download
 {
@@ -50,64 +50,6 @@ struct CancelCallbackReset
 bool isRedirectStatus (int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-/** Makes the folder's entries (a rename just done) durable; a failure here loses nothing. */
-void syncFolder (const juce::File& folder)
-{
-    const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (fd >= 0)
-    {
-        ::fsync (fd);
-        ::close (fd);
-    }
-}
-
-/**
-    Starts the write-back of a file while it is written, so that the sync before its move into
-    place finds little left to write: each window of 8 MiB is handed to the disk once it is full,
-    without waiting for it (the reading goes on at the network's pace).
-*/
-class WriteBack
-{
-public:
-    explicit WriteBack (const juce::File& file) :
-        fd (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC))
-    {}
-
-    ~WriteBack()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-
-    void written (long long total)
-    {
-        if (fd < 0)
-            return;
-
-        while (total - windowStart >= window)
-        {
-            ::sync_file_range (fd, windowStart, window, SYNC_FILE_RANGE_WRITE);
-
-            windowStart += window;
-        }
-    }
-
-    WriteBack (const WriteBack&) = delete;
-    WriteBack& operator= (const WriteBack&) = delete;
-
-private:
-    static constexpr long long window = 8LL * 1024 * 1024;
-    const int fd;
-    long long windowStart = 0;
-};
-
-/** Renames the file over the target in one step: the target is replaced, never first removed. */
-bool replaceByRename (const juce::File& source, const juce::File& target)
-{
-    return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
 /**
@@ -352,24 +294,20 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
     if (response == nullptr || response->status != 200)
         return false;
 
+    // From here on the temporary file goes on every way out but its move into place.
+    zq::Utils::ScopedTemporaryFile partial (tempFile);
     auto output = std::make_unique<juce::FileOutputStream> (tempFile, 16384);
 
     if (output->failedToOpen())
-    {
-        output.reset();
-        tempFile.deleteFile();
         return false;
-    }
 
-    WriteBack writeBack (tempFile);
+    // The write-back starts while the file is written, so the sync before its move into place
+    // finds little left to write.
+    platform::FileWriteBack writeBack (tempFile);
     auto body = readBody (job, *response, *output, missingLength, [&writeBack] (long long written) { writeBack.written (written); });
 
     if (body.interrupted)
-    {
-        output.reset();
-        tempFile.deleteFile();
         return false;
-    }
 
     const auto received = body.received;
     const auto complete = body.complete;
@@ -385,25 +323,18 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
 
     // A cancel that cut the last read short ends the attempt without a final report.
     if (operation.isCancelled() || stopping.load())
-    {
-        tempFile.deleteFile();
         return false;
-    }
 
     updateProgress (job, received, body.length, true, body.lastReportTime, body.lastReportedBytes);
 
     if (writeFailed || ! streamOk || (received > 0 && tempFile.getSize() != received))
     {
-        tempFile.deleteFile();
         job.failureMessage = writeFailedMessage;
         return false;
     }
 
     if (! complete || tempFile.getSize() <= 0)
-    {
-        tempFile.deleteFile();
         return false;
-    }
 
     const auto useExisting = [&job, &operation, &target] {
         if (job.skipIfExists && target.existsAsFile() && target.getSize() > 0)
@@ -417,20 +348,16 @@ bool DownloadManager::tryDownloadToFile (DownloadJob& job, int& httpStatus, juce
     };
 
     if (target.existsAsFile() && ! job.overwriteExisting)
-    {
-        tempFile.deleteFile();
         return useExisting();
-    }
 
-    // The old target stays until the new file takes its place in the same rename.
-    if (replaceByRename (tempFile, target))
+    // The old target stays until the new file takes its place in the same rename. A folder
+    // that cannot be synced afterwards loses nothing: the rename is done.
+    if (partial.commitTo (target))
     {
-        syncFolder (folder);
+        platform::syncFolder (folder);
         operation.setProgress (1.0f);
         return true;
     }
-
-    tempFile.deleteFile();
 
     if (useExisting())
         return true;
