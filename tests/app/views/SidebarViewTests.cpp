@@ -89,10 +89,10 @@ TEST_F (SidebarFixture, TheTabNamesFollowTheProductTable)
         { 7, "Brindlex Thwackel" },
         { 8, "Brindlex Kettrune" },
         { 9, "Palettor" },
-        { 10, "Tessarin" },
-        { 11, "Brindlex Lumo Tessarin" },
-        { 12, "Brindlex Orvix Tessarin" },
-        { 13, "Qlb Tessarin" },
+        { 10, "Helpdex" },
+        { 11, "Brindlex Lumo Helpdex" },
+        { 12, "Brindlex Orvix Helpdex" },
+        { 13, "Qlb Helpdex" },
         { 14, "Grevolt RZ-K" },
         { 15, "Sarvell Tonavik Trial" },
         { 16, "Brindlex Basalplug" },
@@ -109,6 +109,12 @@ TEST_F (SidebarFixture, TheTabNamesFollowTheProductTable)
         EXPECT_EQ (button.getButtonText(), name) << id;
         EXPECT_EQ (button.getName(), name) << id;
     }
+
+    // A tab reads as the product its tooltip names.
+    main->setClientTabs ({ 0, 1, 2, 3, 10, 11, 12, 13, 19 });
+
+    for (auto& each : sidebar().getTabs())
+        EXPECT_EQ ("Show " + each->getButtonText() + " updates", each->getTooltip());
 }
 
 TEST_F (SidebarFixture, SignedInTheTabsChooseTheProductAndTheButtonSignsOut)
