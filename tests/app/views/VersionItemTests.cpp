@@ -270,6 +270,15 @@ TEST_F (VersionItemFixture, AnInstallerInTheDownloadFolderMakesTheButtonRunIt)
     auto early = makeBuild (ClientId::Orvix, Channel::EarlyAccess, "2024.03.0.1", 1, "https://downloads.example/o/OrvixSetup.exe");
     EXPECT_EQ (showRow (early).getMainButton().getButtonText(), "Install");
 
+    // Once the download has left its installer, the button offers it without the cancel image.
+    auto& downloaded = showRow (production);
+    downloaded.onDownloadStarted (production.uuid);
+    EXPECT_TRUE (downloaded.getMainButton().showImage) << "the cancel image";
+    downloaded.refresh();
+    EXPECT_EQ (downloaded.getButtonStatus(), VersionItem::ButtonStatus::RunInstaller);
+    EXPECT_EQ (downloaded.getMainButton().getButtonText(), "Update");
+    EXPECT_FALSE (downloaded.getMainButton().showImage) << "no cancel image on a button that installs";
+
     // A failed download removes the partial installer and shows the size again.
     auto& downloading = showRow (production);
     downloading.onDownloadStarted (production.uuid);
