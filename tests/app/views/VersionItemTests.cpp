@@ -401,6 +401,11 @@ TEST_F (VersionItemFixture, TheMainButtonDrawsTheDownloadBarAndTheRowLightsUpUnd
     const auto done = image.getPixelAt (button.getX() + 20, button.getY() + 3);
     const auto toDo = image.getPixelAt (button.getRight() - 20, button.getY() + 3);
     EXPECT_GT (done.getBrightness(), toDo.getBrightness() + 0.1f);
+
+    // The bar ends at the fraction of the button's width: half of it here.
+    const auto middle = button.getX() + button.getWidth() / 2;
+    EXPECT_EQ (image.getPixelAt (middle - 3, button.getY() + 3), done);
+    EXPECT_EQ (image.getPixelAt (middle + 3, button.getY() + 3), toDo);
 }
 
 TEST_F (VersionItemFixture, DownloadReportsDriveTheButtonAndReportsOfOtherBuildsAreIgnored)
