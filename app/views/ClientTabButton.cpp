@@ -1,36 +1,11 @@
 #include "ClientTabButton.h"
 
+#include <app/DorvaneApplication.h>
+
 #include <algorithm>
 
 namespace
 {
-struct TabName
-{
-    int id;
-    const char* text;
-};
-
-constexpr TabName tabNames[] {
-    { 0, "Brindlex by Vantrel" },
-    { 1, "Brindlex Orvix" },
-    { 2, "Brindlex Lumo" },
-    { 3, "Brindlex Dorvane" },
-    { 6, "Brindlex Sonvalia" },
-    { 7, "Brindlex Thwackel" },
-    { 8, "Brindlex Kettrune" },
-    { 9, "Palettor" },
-    { 10, "Tessarin" },
-    { 11, "Brindlex Lumo Tessarin" },
-    { 12, "Brindlex Orvix Tessarin" },
-    { 13, "Qlb Tessarin" },
-    { 14, "Grevolt RZ-K" },
-    { 15, "Sarvell Tonavik Trial" },
-    { 16, "Brindlex Basalplug" },
-    { 17, "Exactra" },
-    { 18, "Stripvane Modules" },
-    { 19, "ZEL to Scriptolo Converter" },
-};
-
 // The selection bar and the dot take this colour of the tab's own.
 constexpr int markColourId = zq::View::Components::Button::onForegroundColourId;
 } // namespace
@@ -52,11 +27,8 @@ ClientTabButton::~ClientTabButton() = default;
 
 juce::String ClientTabButton::getDisplayName (int productId)
 {
-    for (const auto& row : tabNames)
-        if (row.id == productId)
-            return row.text;
-
-    return {};
+    // The product's long name, the same that the tab's tooltip and the rest of the program use.
+    return DorvaneApplication::getProductName (static_cast<ClientId> (productId), false);
 }
 
 juce::Rectangle<float> ClientTabButton::getDotBounds() const

@@ -17,7 +17,8 @@ public:
     explicit ClientTabButton (ClientId productToShow);
     ~ClientTabButton() override;
 
-    /** The tab's text for a product id: its display name, empty for ids without one. */
+    /** The tab's text for a product id: the product's long display name, empty for ids
+        without one. */
     [[nodiscard]] static juce::String getDisplayName (int productId);
 
     /** The product the tab stands for. */

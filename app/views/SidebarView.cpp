@@ -15,6 +15,17 @@ constexpr int sidebarButtonKind = 5;
 
 // The profile picture's own colour.
 constexpr int pictureColourId = 0x30000502;
+
+// The largest square at the centre of the image: fitted into the round frame whole, a wide or
+// tall picture would show as a strip across the circle.
+juce::Image centreSquareOf (const juce::Image& image)
+{
+    if (! image.isValid() || image.getWidth() == image.getHeight())
+        return image;
+
+    const auto side = std::min (image.getWidth(), image.getHeight());
+    return image.getClippedImage ({ (image.getWidth() - side) / 2, (image.getHeight() - side) / 2, side, side });
+}
 } // namespace
 
 SidebarView::SidebarView()
@@ -143,7 +154,7 @@ void SidebarView::updateLoginStatus()
 
 void SidebarView::setProfileImage (const juce::Image& image)
 {
-    profilePicture.setImage (image);
+    profilePicture.setImage (centreSquareOf (image));
 }
 
 void SidebarView::signInButtonClicked()

@@ -41,7 +41,8 @@ public:
     /** Shows the sign-in state: the user's name and picture, the button's text. */
     void updateLoginStatus();
 
-    /** Shows the image as the user's picture (placed at the following layout). */
+    /** Shows the image as the user's picture (placed at the following layout). A picture that
+        is not square shows its centre square, so that it fills the round frame. */
     void setProfileImage (const juce::Image& image);
 
     /** The tabs from the top, then from the bottom the sign-in button and the profile row. */

@@ -222,6 +222,12 @@ void VersionItem::setButtonStatus (ButtonStatus newStatus)
             mainButton.setIconSvg (icon, static_cast<size_t> (DorvaneResources::download_svgSize));
             mainButton.showImage = true;
         }
+        else if (buttonStatus == ButtonStatus::Downloading)
+        {
+            // The cancel image belongs to the download that has just ended: a button that runs
+            // the installer shows its text alone, as it does on a row built with the installer.
+            mainButton.showImage = false;
+        }
 
         mainButton.onClick = [this] { onInstallClicked(); };
     };

@@ -34,14 +34,18 @@ public:
     {
         ClientId product;
         std::vector<juce::String> versions;
+        std::vector<juce::String> displayVersions;
     };
 
     void onModelUpdated (const ClientId& product, const std::vector<BuildInfo>& builds) override
     {
-        Update update { product, {} };
+        Update update { product, {}, {} };
 
         for (const auto& build : builds)
+        {
             update.versions.push_back (build.version);
+            update.displayVersions.push_back (build.displayVersion);
+        }
 
         updates.push_back (update);
     }
@@ -296,6 +300,8 @@ TEST_F (UpdateCheckSequence, SignedInStartChecksThisProgramThenOrvixThenLumoAndS
     app->setClientId (ClientId::Orvix);
     ASSERT_EQ (model.updates.back().product, ClientId::Orvix);
     EXPECT_EQ (model.updates.back().versions, versionsOf ({ "29.1.0.0", "2.0.0.0", "1.1.0.0" }));
+    // The add-on that is no catalog product is shown by its display version: its short name.
+    EXPECT_EQ (model.updates.back().displayVersions, versionsOf ({ "29.1.0.0", "2.0.0.0", "Demo Projects" }));
     dorvane::test::deliverPostedMessages();
     EXPECT_EQ (countViewCalls ("showActivitySpinner 1 Getting Brindlex Orvix Updates..."), 1);
 

@@ -1024,6 +1024,14 @@ std::string makeCatalogDocument (const std::string& downloadBase, const std::str
             return entry (version, "2025-01-01T09:00:00Z", file);
         };
 
+        // An add-on that is no catalog product is listed under the short name of its version.
+        const auto namedAddOn = [&installer] (const std::string& version, const std::string& name, const std::string& file) {
+            return jsonObject ({ { "version", jsonText (version) },
+                                 { "versionNameShort", jsonText (name) },
+                                 { "releaseDate", jsonText ("2025-01-01T09:00:00Z") },
+                                 { "downloadWin", installer (file) } });
+        };
+
         // Early-access builds are listed under their short name.
         const auto earlyAccess = jsonObject ({ { "version", jsonText ("29.3.0.2") },
                                                { "versionNameShort", jsonText ("29.3 EA2") },
@@ -1036,7 +1044,7 @@ std::string makeCatalogDocument (const std::string& downloadBase, const std::str
                                             { "earlyAccess", jsonObject ({ { "versions", "[" + earlyAccess + "]" } }) },
                                             { "addOns", jsonObject ({ { "kettrune", addOn ("2.0.0.0", "Kettrune-2.0.exe") },
                                                                       { "demoProjects", addOn ("1.0.0.0", "DemoProjects-1.0.exe") },
-                                                                      { "DemoProjects", addOn ("1.1.0.0", "DemoProjects-1.1.exe") } }) },
+                                                                      { "DemoProjects", namedAddOn ("1.1.0.0", "Demo Projects", "DemoProjects-1.1.exe") } }) },
                                         }));
     }
 

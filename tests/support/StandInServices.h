@@ -385,7 +385,8 @@ private:
     A release document of the catalog that Dorvane lists: this program's own entry ("dorvane",
     one production build at ownVersion), Orvix (a production history of three builds, each also
     offered as an older build, a beta, an early-access build and the add-ons "kettrune",
-    "demoProjects" and "DemoProjects") and Lumo ("zdn": one production build and the add-on "instruments").
+    "demoProjects" and "DemoProjects", the last named "Demo Projects" by its short version
+    name, as it is no catalog product) and Lumo ("zdn": one production build and the add-on "instruments").
     Products left out with withOrvix or withLumo false have no entry, so their checks find no
     item. Installer addresses point at downloadBase (nothing needs to be served there); every
     installer is stated to be installerFileSize bytes long. With whatsNewBase, every Orvix build

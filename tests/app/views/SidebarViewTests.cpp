@@ -89,10 +89,10 @@ TEST_F (SidebarFixture, TheTabNamesFollowTheProductTable)
         { 7, "Brindlex Thwackel" },
         { 8, "Brindlex Kettrune" },
         { 9, "Palettor" },
-        { 10, "Tessarin" },
-        { 11, "Brindlex Lumo Tessarin" },
-        { 12, "Brindlex Orvix Tessarin" },
-        { 13, "Qlb Tessarin" },
+        { 10, "Helpdex" },
+        { 11, "Brindlex Lumo Helpdex" },
+        { 12, "Brindlex Orvix Helpdex" },
+        { 13, "Qlb Helpdex" },
         { 14, "Grevolt RZ-K" },
         { 15, "Sarvell Tonavik Trial" },
         { 16, "Brindlex Basalplug" },
@@ -109,6 +109,12 @@ TEST_F (SidebarFixture, TheTabNamesFollowTheProductTable)
         EXPECT_EQ (button.getButtonText(), name) << id;
         EXPECT_EQ (button.getName(), name) << id;
     }
+
+    // A tab reads as the product its tooltip names.
+    main->setClientTabs ({ 0, 1, 2, 3, 10, 11, 12, 13, 19 });
+
+    for (auto& each : sidebar().getTabs())
+        EXPECT_EQ ("Show " + each->getButtonText() + " updates", each->getTooltip());
 }
 
 TEST_F (SidebarFixture, SignedInTheTabsChooseTheProductAndTheButtonSignsOut)
@@ -199,6 +205,60 @@ TEST_F (SidebarFixture, TheTabsStackFromTheTopAndTheProfileRowSitsAboveTheButton
 
     EXPECT_EQ (sidebar().getSignInButton().getHeight(), 0);
     EXPECT_EQ (sidebar().getProfilePicture().getHeight(), 0);
+}
+
+TEST_F (SidebarFixture, APictureThatIsNotSquareShowsItsCentreSquareInTheCircle)
+{
+    signIn ("ada");
+    main->setLoginStatus (true, false, false);
+    dorvane::test::deliverPostedMessages();
+    listProducts();
+
+    struct Case
+    {
+        const char* what;
+        int width, height;
+    };
+
+    // Orange in the centre square, blue on the parts beyond it.
+    const Case cases[] { { "wide", 72, 24 }, { "tall", 24, 72 }, { "a wide strip", 3, 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        juce::Image picture (juce::Image::ARGB, c.width, c.height, true);
+        {
+            juce::Graphics g (picture);
+            g.fillAll (juce::Colours::blue);
+            const auto side = std::min (c.width, c.height);
+            g.setColour (juce::Colours::orange);
+            g.fillRect ((c.width - side) / 2, (c.height - side) / 2, side, side);
+        }
+
+        main->setProfileImage (picture);
+        sidebar().resized();
+
+        const auto shot = snapshot();
+        const auto frame = sidebar().getProfilePicture().getScreenBounds() - main->getScreenPosition();
+        ASSERT_EQ (frame.getWidth(), 24);
+        ASSERT_EQ (frame.getHeight(), 24);
+
+        // The whole circle is the picture's centre: near its top, bottom and sides too.
+        const juce::Point<int> inside[] { frame.getCentre(),
+                                          { frame.getCentreX(), frame.getY() + 2 },
+                                          { frame.getCentreX(), frame.getBottom() - 3 },
+                                          { frame.getX() + 2, frame.getCentreY() },
+                                          { frame.getRight() - 3, frame.getCentreY() } };
+
+        for (const auto& point : inside)
+            EXPECT_EQ (shot.getPixelAt (point.x, point.y).getARGB(), juce::Colours::orange.getARGB()) << point.toString();
+
+        // Its corners still show the background.
+        EXPECT_EQ (shot.getPixelAt (frame.getX(), frame.getY()).getARGB(), 0xff242424u);
+    }
+
+    keepSnapshot ("sidebar-profile-not-square");
 }
 
 TEST_F (SidebarFixture, ADotMarksAProductOrAnAddOnThatIsNotInstalledOrCanBeUpdated)

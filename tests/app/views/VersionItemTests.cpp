@@ -270,6 +270,15 @@ TEST_F (VersionItemFixture, AnInstallerInTheDownloadFolderMakesTheButtonRunIt)
     auto early = makeBuild (ClientId::Orvix, Channel::EarlyAccess, "2024.03.0.1", 1, "https://downloads.example/o/OrvixSetup.exe");
     EXPECT_EQ (showRow (early).getMainButton().getButtonText(), "Install");
 
+    // Once the download has left its installer, the button offers it without the cancel image.
+    auto& downloaded = showRow (production);
+    downloaded.onDownloadStarted (production.uuid);
+    EXPECT_TRUE (downloaded.getMainButton().showImage) << "the cancel image";
+    downloaded.refresh();
+    EXPECT_EQ (downloaded.getButtonStatus(), VersionItem::ButtonStatus::RunInstaller);
+    EXPECT_EQ (downloaded.getMainButton().getButtonText(), "Update");
+    EXPECT_FALSE (downloaded.getMainButton().showImage) << "no cancel image on a button that installs";
+
     // A failed download removes the partial installer and shows the size again.
     auto& downloading = showRow (production);
     downloading.onDownloadStarted (production.uuid);
@@ -392,6 +401,11 @@ TEST_F (VersionItemFixture, TheMainButtonDrawsTheDownloadBarAndTheRowLightsUpUnd
     const auto done = image.getPixelAt (button.getX() + 20, button.getY() + 3);
     const auto toDo = image.getPixelAt (button.getRight() - 20, button.getY() + 3);
     EXPECT_GT (done.getBrightness(), toDo.getBrightness() + 0.1f);
+
+    // The bar ends at the fraction of the button's width: half of it here.
+    const auto middle = button.getX() + button.getWidth() / 2;
+    EXPECT_EQ (image.getPixelAt (middle - 3, button.getY() + 3), done);
+    EXPECT_EQ (image.getPixelAt (middle + 3, button.getY() + 3), toDo);
 }
 
 TEST_F (VersionItemFixture, DownloadReportsDriveTheButtonAndReportsOfOtherBuildsAreIgnored)
