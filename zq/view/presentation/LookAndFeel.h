@@ -107,7 +107,7 @@ public:
     [[nodiscard]] virtual float getStyleTextWidth (const Utils::IDpi& dpi, int fontId, const juce::String& text);
 
     //==============================================================================
-    // The in-house label (zq::View::Components::Label), drawn in LabelDrawing.cpp.
+    // The in-house label (zq::View::Components::Label), drawn in LookAndFeelLabels.cpp.
 
     /** A label with a style kind: drawStyledLabel; otherwise the in-house label drawing. */
     void drawZQLabel (juce::Graphics& g, Components::Label& label) override;
@@ -116,7 +116,7 @@ public:
     void drawStyledLabel (juce::Graphics& g, Components::Label& label);
 
     //==============================================================================
-    // Framework widgets drawn through the style system.
+    // Framework widgets drawn through the style system (LookAndFeelFrameworkWidgets.cpp).
 
     /** A label with a style kind is drawn styled; others as the framework draws them. */
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
@@ -150,7 +150,7 @@ public:
     static void initZQComboBoxTextBox (juce::ComboBox& box, juce::Label& label);
 
     //==============================================================================
-    // Styled painters: controls drawn entirely from a ControlStyle.
+    // Styled painters: controls drawn entirely from a ControlStyle (LookAndFeelStyledPainters.cpp).
     using Edges = ControlStyle::Edges;
 
     /**
@@ -274,7 +274,7 @@ public:
 
     //==============================================================================
     // The in-house control family (zq::View::Components::IZQControl): its drawing, its outline
-    // bounds and its keyboard-focus outline (ControlFamilyDrawing.cpp, StyledFocusOutline.cpp).
+    // bounds and its keyboard-focus outline (LookAndFeelControlFamily.cpp, StyledFocusOutline.cpp).
 
     /** Draws a control of the family: type, area, fallback colour, icon, caption and text, kind, state and corners read from it. */
     void drawZQControl (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control);
@@ -291,7 +291,7 @@ public:
     [[nodiscard]] static bool hasControlAncestor (const juce::Component& component);
 
     //==============================================================================
-    // The in-house button (zq::View::Components::Button) with a style kind (SharedButtonDrawing.cpp).
+    // The in-house button (zq::View::Components::Button) with a style kind (LookAndFeelButtons.cpp).
 
     /** Draws a styled button: control type 2, its image, title and text, toggle state as variant, connected edges as corners. */
     void drawStyledButton (juce::Graphics& g, Components::Button& button);

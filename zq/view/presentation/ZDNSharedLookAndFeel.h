@@ -50,7 +50,7 @@ public:
     //==============================================================================
     // Framework widgets drawn in the shared style: scroll bars, buttons, tick boxes, text editors,
     // popup menus and menu bars, combo boxes, sliders, tooltips, tabs, table headers, bubbles and
-    // call-out boxes (SharedWidgetDrawing.cpp).
+    // call-out boxes (ZDNSharedLookAndFeelFrameworkWidgets.cpp).
 
     /**
         The value arc of a rotary control: a faint face, the arc from the start angle (the middle
@@ -130,7 +130,7 @@ public:
 
     //==============================================================================
     // The in-house button (zq::View::Components::Button): its face and its image and text
-    // (SharedButtonDrawing.cpp).
+    // (ZDNSharedLookAndFeelButtons.cpp).
 
     /** The face by kind and preset: fill, frame, menu corner, marks, and the switch's track and knob. */
     void drawZQButtonBackground (juce::Graphics& g, Components::Button& button, bool isHighlighted, bool isDown) override;
@@ -140,7 +140,7 @@ public:
 
     //==============================================================================
     // The in-house panels (zq::View::Components::Panel, FlowLayoutPanelEx)
-    // (ControlFamilyDrawing.cpp).
+    // (ZDNSharedLookAndFeelPanels.cpp).
 
     /** Fills the panel's local bounds in its colour 0x30000100. */
     void fillZQPanel (juce::Graphics& g, Components::Panel& panel) override;
