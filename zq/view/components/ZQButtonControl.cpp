@@ -1,5 +1,7 @@
 #include "ZQButtonControl.h"
 
+#include "ZQControlLookAndFeelMethods.h"
+
 #include <zq/view/presentation/ControlState.h>
 
 namespace zq::View::Components
@@ -56,7 +58,7 @@ void ZQButtonControl::setStyleKind (std::optional<int> kind)
 
 void ZQButtonControl::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (auto* styled = dynamic_cast<Presentation::LookAndFeel*> (&getLookAndFeel()))
-        styled->drawZQControl (g, *this);
+    if (auto* methods = dynamic_cast<ZQControlLookAndFeelMethods*> (&getLookAndFeel()))
+        methods->drawZQControl (g, *this);
 }
 } // namespace zq::View::Components

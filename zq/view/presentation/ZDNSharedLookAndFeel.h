@@ -2,6 +2,8 @@
 
 #include "LookAndFeel.h"
 
+#include <zq/features/ButtonBar.h>
+#include <zq/features/ViewWithButtonBar.h>
 #include <zq/view/components/Button.h>
 #include <zq/view/components/FlowLayoutPanelEx.h>
 #include <zq/view/components/Panel.h>
@@ -18,14 +20,14 @@ namespace zq::View::Presentation
     typeface (family name "Beausite Classic") and makes the shared default font (12.0, plain);
     the last one to go releases them. Message thread only.
 */
-class ZDNSharedLookAndFeel : public LookAndFeel, public Components::Button::LookAndFeelMethods, public Components::Panel::LookAndFeelMethods, public Components::FlowLayoutPanelEx::LookAndFeelMethods
+class ZDNSharedLookAndFeel : public LookAndFeel, public Components::Button::LookAndFeelMethods, public Components::Panel::LookAndFeelMethods, public Components::FlowLayoutPanelEx::LookAndFeelMethods, public Features::ButtonBar::LookAndFeelMethods, public Features::ViewWithButtonBar::LookAndFeelMethods
 {
 public:
     ZDNSharedLookAndFeel();
     ~ZDNSharedLookAndFeel() override;
 
     /** The shared default font (the embedded face, 12.0, plain). */
-    [[nodiscard]] virtual const juce::Font& getDefaultFont();
+    [[nodiscard]] const juce::Font& getDefaultFont() override;
 
     /** An owned copy of a logo (1, 2, or the default for any other type) in the scheme's colours 2017, 2018 and 2019. */
     [[nodiscard]] std::unique_ptr<juce::Drawable> getLogo (int type);
@@ -59,7 +61,7 @@ public:
     virtual void drawRotaryArc (juce::Graphics& g, juce::Rectangle<int> area, float proportion, float startAngle, float endAngle, bool bipolar, juce::Slider* slider);
 
     /** Fills the bottom line (at most one pixel high) of the area in the scheme's outline colour. */
-    void fillBottomLine (juce::Graphics& g, juce::Rectangle<float> area);
+    void fillBottomLine (juce::Graphics& g, juce::Rectangle<float> area) override;
 
     /** The tick polygon scaled to fit (0, 0, 2 * height, height), centred. */
     juce::Path getTickShape (float height) override;
