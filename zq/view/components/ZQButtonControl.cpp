@@ -2,6 +2,7 @@
 
 #include "ZQControlLookAndFeelMethods.h"
 
+#include <zq/view/presentation/ComponentControlState.h>
 #include <zq/view/presentation/ControlState.h>
 
 namespace zq::View::Components
@@ -17,7 +18,7 @@ ZQButtonControl::~ZQButtonControl() = default;
 int ZQButtonControl::getControlState() const
 {
     const auto variant = isMixed ? mixed : (getToggleState() ? 2 : 1);
-    return (Presentation::LookAndFeel::getControlState (*this) & ~Presentation::ControlState::variantMask) | variant;
+    return (Presentation::getComponentControlState (*this) & ~Presentation::ControlState::variantMask) | variant;
 }
 
 void ZQButtonControl::setCheckState (int newState)

@@ -63,7 +63,7 @@ public:
     /** The framework's dark scheme as the colour-scheme map, then the colours initialised from it. */
     void applyBaseColourScheme();
 
-    /** The state flags of a component: 0x401 disabled, 0x201 pressed, 0x101 under the mouse, else 0x81. */
+    /** The state flags of a component (getComponentControlState): 0x401 disabled, 0x201 pressed, 0x101 under the mouse, else 0x81. */
     [[nodiscard]] static int getControlState (const juce::Component& component);
 
     /** getControlState with the variant bits set to the toggle state plus one. */
