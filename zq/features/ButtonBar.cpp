@@ -2,7 +2,6 @@
 
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/view/localization/AppLocalizer.h>
-#include <zq/view/presentation/ZDNSharedLookAndFeel.h>
 #include <zq/view/utils/SharedCommandManager.h>
 #include <zq/view/utils/WindowUtilities.h>
 
@@ -21,11 +20,11 @@ constexpr int separatorHeight = 16;
 /** The shared look-and-feel's default font as the component sees it; the framework's default size when none is in effect. */
 juce::Font getSharedDefaultFont (juce::Component& component)
 {
-    if (auto* shared = dynamic_cast<zq::View::Presentation::ZDNSharedLookAndFeel*> (&component.getLookAndFeel()))
-        return shared->getDefaultFont();
+    if (auto* methods = dynamic_cast<ButtonBar::LookAndFeelMethods*> (&component.getLookAndFeel()))
+        return methods->getDefaultFont();
 
-    if (auto* shared = dynamic_cast<zq::View::Presentation::ZDNSharedLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
-        return shared->getDefaultFont();
+    if (auto* methods = dynamic_cast<ButtonBar::LookAndFeelMethods*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+        return methods->getDefaultFont();
 
     return juce::Font (12.0f);
 }

@@ -55,6 +55,16 @@ public:
         virtual void buttonBarButtonPressed (int kind) = 0;
     };
 
+    /** What the bar needs of its look-and-feel, implemented by the shared look-and-feel. */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        /** The font the bar buttons' captions are measured in. */
+        [[nodiscard]] virtual const juce::Font& getDefaultFont() = 0;
+    };
+
     /** A button of the bar: the in-house button (style 503) at least 80 pixels wide. */
     class Button : public zq::View::Components::Button
     {

@@ -1,7 +1,5 @@
 #include <zq/features/ViewWithButtonBar.h>
 
-#include <zq/view/presentation/ZDNSharedLookAndFeel.h>
-
 #include <algorithm>
 
 namespace zq::Features
@@ -106,8 +104,8 @@ void ViewWithButtonBar::paint (juce::Graphics& g)
 
     g.fillRect (barArea);
 
-    if (auto* shared = dynamic_cast<zq::View::Presentation::ZDNSharedLookAndFeel*> (&lf))
-        shared->fillBottomLine (g, barArea.withHeight (std::min (barArea.getHeight(), 1)).toFloat());
+    if (auto* methods = dynamic_cast<LookAndFeelMethods*> (&lf))
+        methods->fillBottomLine (g, barArea.withHeight (std::min (barArea.getHeight(), 1)).toFloat());
 }
 
 bool ViewWithButtonBar::keyPressed (const juce::KeyPress& key)

@@ -21,6 +21,16 @@ namespace zq::Features
 class ViewWithButtonBar : public zq::View::ZDNComponentT<juce::Component>, public zq::View::Help::IHelpProvider
 {
 public:
+    /** What the view needs of its look-and-feel, implemented by the shared look-and-feel. */
+    class LookAndFeelMethods
+    {
+    public:
+        virtual ~LookAndFeelMethods() = default;
+
+        /** Draws the line at the top of the bar, at most one pixel high. */
+        virtual void fillBottomLine (juce::Graphics& g, juce::Rectangle<float> area) = 0;
+    };
+
     /** A view of the content (taken over), with a bar built from the config and the extra component (may be null). */
     ViewWithButtonBar (const ButtonBar::Config& config,
                        std::unique_ptr<juce::Component> content,

@@ -40,8 +40,12 @@ void SIMULATE_CONNECTION_DELAY (const char* label, int delayMilliseconds);
     thread; nothing throws. A request's outcome (HTTP status, outcome code, error text) is kept
     per thread, so each caller reads the outcome of its own last request (getLastStatus,
     getLastError, getLastMessage). Outcome codes: 0 or 200..204 success; 1 no connection, an
-    error status or an answer that is not JSON; 6 and 8 end the sign-in (both tokens cleared);
-    9 and 401 refuse the access token; anything else is the service's "errorCode" or the status.
+    error status or an answer that is not JSON; 6 and 8 end the sign-in (both tokens cleared,
+    endsSignIn); 9 and 401 refuse the access token (refusesAccessToken); anything else is the
+    service's "errorCode" or the status.
+
+    The requests and the outcome are in ApiClient.cpp, the OAuth grants and the sign-in state
+    built on them in ApiClientGrants.cpp, the user look-ups in ApiClientUsers.cpp.
 
     Base addresses come from the settings (configureAddresses); until then the production ones.
 
@@ -257,7 +261,29 @@ public:
     [[nodiscard]] juce::String getLastMessage() const;
 
     /** True for the outcome codes that count as success: 0 and 200..204. */
-    [[nodiscard]] static bool isSuccess (int outcome) noexcept { return outcome == 0 || (outcome >= 200 && outcome <= 204); }
+    [[nodiscard]] static bool isSuccess (int code) noexcept { return code == 0 || (code >= 200 && code <= 204); }
+
+    /** True for the outcome codes with which the service ends the sign-in (6 and 8): both tokens are dropped. */
+    [[nodiscard]] static bool endsSignIn (int code) noexcept { return code == 6 || code == 8; }
+
+    /** True for the outcome codes with which the service refuses the access token (9 and 401): a refresh may bring a new one. */
+    [[nodiscard]] static bool refusesAccessToken (int code) noexcept { return code == 9 || code == 401; }
+
+    /** True for the outcome codes that refuse a request its authorization: those that end the sign-in or refuse the access token. */
+    [[nodiscard]] static bool isAuthorizationRefused (int code) noexcept { return endsSignIn (code) || refusesAccessToken (code); }
+
+    /** True for the HTTP status with which a server refuses the bearer token (401). */
+    [[nodiscard]] static bool isUnauthorizedStatus (int status) noexcept { return status == 401; }
+
+    /**
+        True for the outcome of a refresh grant that refuses the refresh token, and so ends the
+        sign-in: an outcome code that ends it, or HTTP status 400 or 401. A time-out, a lost
+        connection or a server failure refuses nothing.
+    */
+    [[nodiscard]] static bool refusesRefreshToken (int status, int code) noexcept
+    {
+        return endsSignIn (code) || status == 400 || isUnauthorizedStatus (status);
+    }
 
     //==============================================================================
     /**
@@ -296,23 +322,6 @@ public:
 
     /** The "sub" claim of an OpenID id token; empty when there is none. */
     [[nodiscard]] static std::string getSubjectFromIdToken (const std::string& idToken);
-
-    /**
-        The host of an address as a browser reads it, lower case: what follows "://" up to the
-        first "/", "\\", "?", "#" or ":". Empty when there is none, when user credentials come
-        before it, or when it holds anything but letters, digits, dots and hyphens.
-    */
-    [[nodiscard]] static juce::String getAddressHost (const juce::String& address);
-
-    /** True for an https address on one of the sign-in provider hosts (kSignInProviderHosts). */
-    [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address);
-
-    /**
-        True for an https address whose host is one of these provider hosts, or lies below one
-        (a dot before it); a provider that stops before the top-level domain takes one. Empty
-        entries match nothing.
-    */
-    [[nodiscard]] static bool isAllowedSignInHost (const juce::String& address, const std::vector<std::string>& providerHosts);
 
     void addLoginStateListener (IVQAPILoginStateListener* listener);
     void removeLoginStateListener (IVQAPILoginStateListener* listener);
@@ -408,6 +417,40 @@ private:
     class ListenerHub;
     struct BaseAddresses;
     struct TokenForm;
+
+    /** The outcome of one thread's last request. */
+    struct Outcome
+    {
+        int status = 0;
+        int error = 0;
+        juce::String message;
+    };
+
+    /** Holds the token lock and counts it, so that nothing calls a listener while it is held. */
+    class TokenLock
+    {
+    public:
+        explicit TokenLock (std::recursive_mutex& mutexToLock);
+        ~TokenLock();
+
+    private:
+        std::scoped_lock<std::recursive_mutex> scope;
+
+        TokenLock (const TokenLock&) = delete;
+        TokenLock& operator= (const TokenLock&) = delete;
+    };
+
+    /** The calling thread's outcome of its last request. */
+    static thread_local Outcome outcome;
+
+    /** The access token that GetAccessToken last handed to the calling thread. */
+    static thread_local std::string lastIssuedAccessToken;
+
+    static juce::String toJuce (const std::string& text);
+    static std::string textOf (const juce::var& object, const juce::Identifier& name);
+
+    /** A status the framework left below 0 (no response arrived) becomes 0. */
+    static void normaliseStatus();
 
     std::optional<juce::var> requestTokens (const TokenForm& form);
     void clearTokens();

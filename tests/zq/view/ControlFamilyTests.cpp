@@ -9,9 +9,11 @@
 #include <zq/view/components/StretchPanel.h>
 #include <zq/view/components/ZQButtonControl.h>
 #include <zq/view/components/ZQControl.h>
+#include <zq/view/components/ZQControlLookAndFeelMethods.h>
 #include <zq/view/components/ZQLabel.h>
 #include <zq/view/components/ZQStyledControl.h>
 #include <zq/view/components/ZQTextBox.h>
+#include <zq/view/components/ZQTextBoxLookAndFeelMethods.h>
 #include <zq/view/presentation/StyledFocusOutline.h>
 #include <zq/view/presentation/ZDNSharedLookAndFeel.h>
 
@@ -409,6 +411,58 @@ TEST_F (FamilyFixture, TextBoxTakesFontMarginsAndJustificationFromItsStyle)
     const auto available = 16 - static_cast<int> (std::ceil (lookAndFeel.getStyleFont (2103, 0x81).getHeight()));
     EXPECT_EQ (low.getBorder().getTop(), 3 * available / 8);
     EXPECT_EQ (low.getBorder().getBottom(), 5 * available / 8);
+}
+
+namespace
+{
+/** Not the in-house look-and-feel: the framework's, with only the family's drawing interfaces. */
+class InterfaceOnlyLookAndFeel : public juce::LookAndFeel_V4, public Label::LookAndFeelMethods, public ZQControlLookAndFeelMethods, public ZQTextBoxLookAndFeelMethods
+{
+public:
+    void drawZQLabel (juce::Graphics&, Label& label) override { drawnLabels.push_back (&label); }
+    void drawZQControl (juce::Graphics&, const IZQControl& control) override { drawnControls.push_back (&control); }
+    const ControlStyle& getStyle (std::optional<int>, int) override { return style; }
+    juce::Font getStyleFont (std::optional<int>, int) override { return juce::Font (17.0f); }
+
+    zq::View::Presentation::ContentInsets getStyledContentBounds (std::optional<int>, int, const juce::Component*) override
+    {
+        return { 1, 2, 3, 4 };
+    }
+
+    ControlStyle style;
+    std::vector<const Label*> drawnLabels;
+    std::vector<const IZQControl*> drawnControls;
+};
+} // namespace
+
+TEST_F (FamilyFixture, ControlsNeedOnlyTheDrawingInterfacesOfTheirLookAndFeel)
+{
+    InterfaceOnlyLookAndFeel methods;
+
+    ZQStyledControl styled;
+    ZQButtonControl button;
+    Label label ("Text");
+
+    for (auto* component : std::initializer_list<juce::Component*> { &styled, &button, &label })
+    {
+        component->setBounds (0, 0, 60, 20);
+        component->setLookAndFeel (&methods);
+        render (*component);
+    }
+
+    EXPECT_EQ (methods.drawnControls, (std::vector<const IZQControl*> { &styled, &button }));
+    EXPECT_EQ (methods.drawnLabels, (std::vector<const Label*> { &label }));
+
+    ZQTextBox box;
+    box.setBounds (0, 0, 120, 40);
+    box.setLookAndFeel (&methods);
+    box.setStyleKind (2101);
+    EXPECT_EQ (box.getBorder(), juce::BorderSize<int> (1, 2, 3, 4));
+    EXPECT_EQ (box.getFont().getHeight(), 17.0f);
+    EXPECT_EQ (box.getJustificationType().getFlags(), 33) << "a style without a justification of its own";
+
+    for (auto* component : std::initializer_list<juce::Component*> { &styled, &button, &label, &box })
+        component->setLookAndFeel (nullptr);
 }
 
 //==============================================================================

@@ -1,10 +1,12 @@
 #include "ClientTestSupport.h"
 
 #include <tests/support/DeepJson.h>
+#include <zq/features/download/SignInHostPolicy.h>
 
 #include <functional>
 
 using namespace vqapi_test;
+using zq::Features::Download::SignInHostPolicy;
 using zq::VQAPI::ApiClient;
 using zq::VQAPI::kClientKeyDorvane;
 
@@ -604,7 +606,7 @@ TEST (SignInProviderHosts, OnlyTheHostOfAnHttpsAddressCounts)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (ApiClient::isAllowedSignInHost (c.address), c.allowed) << c.address;
+        EXPECT_EQ (SignInHostPolicy::isAllowedSignInHost (c.address), c.allowed) << c.address;
 }
 
 TEST (SignInProviderHosts, EmptyEntriesMatchNothing)
@@ -614,11 +616,11 @@ TEST (SignInProviderHosts, EmptyEntriesMatchNothing)
 
     for (const auto* address : { "https://example.com/", "https://example.com./", "https:///path", "https://./", "https://" })
     {
-        EXPECT_FALSE (ApiClient::isAllowedSignInHost (address, onlyEmpty)) << address;
-        EXPECT_FALSE (ApiClient::isAllowedSignInHost (address, withEmpty)) << address;
+        EXPECT_FALSE (SignInHostPolicy::isAllowedSignInHost (address, onlyEmpty)) << address;
+        EXPECT_FALSE (SignInHostPolicy::isAllowedSignInHost (address, withEmpty)) << address;
     }
 
-    EXPECT_TRUE (ApiClient::isAllowedSignInHost ("https://www.facebook.com/login", withEmpty));
+    EXPECT_TRUE (SignInHostPolicy::isAllowedSignInHost ("https://www.facebook.com/login", withEmpty));
 }
 
 //==============================================================================

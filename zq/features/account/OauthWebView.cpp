@@ -3,6 +3,7 @@
 #include "SignInManager.h"
 
 #include <platform/Launcher.h>
+#include <zq/features/download/SignInHostPolicy.h>
 #include <zq/view/Dialog.h>
 #include <zq/vqapi/ApiClient.h>
 
@@ -56,14 +57,14 @@ OauthWebView::PageAction OauthWebView::getPageAction (const juce::String& addres
     if (address == "about:blank")
         return PageAction::load;
 
-    const auto host = VQAPI::ApiClient::getAddressHost (address);
+    const auto host = Download::SignInHostPolicy::getAddressHost (address);
 
-    if (host.isNotEmpty() && host == VQAPI::ApiClient::getAddressHost (VQAPI::ApiClient::getRedirectUri()))
+    if (host.isNotEmpty() && host == Download::SignInHostPolicy::getAddressHost (VQAPI::ApiClient::getRedirectUri()))
         return PageAction::handleCallback;
 
     const auto origin = getOrigin (address);
 
-    if (VQAPI::ApiClient::isAllowedSignInHost (address) || (origin.isNotEmpty() && origin == signInOrigin))
+    if (Download::SignInHostPolicy::isAllowedSignInHost (address) || (origin.isNotEmpty() && origin == signInOrigin))
         return PageAction::load;
 
     if (origin.isNotEmpty() && origin == webSiteOrigin && address.contains ("reset-password"))
@@ -81,7 +82,7 @@ juce::String OauthWebView::getQueryParameter (const juce::String& address, const
 
 juce::String OauthWebView::getOrigin (const juce::String& address)
 {
-    const auto host = VQAPI::ApiClient::getAddressHost (address);
+    const auto host = Download::SignInHostPolicy::getAddressHost (address);
 
     if (host.isEmpty())
         return {};

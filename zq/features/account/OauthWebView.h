@@ -16,7 +16,7 @@ namespace zq::Features::Account
     Page filter (pageAboutToLoad), in this order:
     - "about:blank" loads;
     - an address on the callback's loopback host is handled as the callback and never loaded;
-    - an https address whose host is a sign-in provider's (ApiClient::isAllowedSignInHost), or
+    - an https address whose host is a sign-in provider's (SignInHostPolicy::isAllowedSignInHost), or
       an address of the login page's own server (scheme, host and port), loads;
     - an address of the public web site (same scheme, host and port) containing
       "reset-password" loads;

@@ -1,7 +1,5 @@
 #include "Label.h"
 
-#include <zq/view/presentation/LookAndFeel.h>
-
 #include <array>
 #include <cmath>
 
@@ -171,9 +169,9 @@ void Label::mouseExit (const juce::MouseEvent& event)
 
 void Label::paint (juce::Graphics& g)
 {
-    auto* inHouseLookAndFeel = dynamic_cast<Presentation::LookAndFeel*> (&getLookAndFeel());
+    auto* methods = dynamic_cast<LookAndFeelMethods*> (&getLookAndFeel());
 
-    if (inHouseLookAndFeel == nullptr)
+    if (methods == nullptr)
     {
         // In-house labels are drawn by the in-house look-and-feel only.
         jassertfalse;
@@ -181,10 +179,8 @@ void Label::paint (juce::Graphics& g)
         return;
     }
 
-    if (styleKind.has_value())
-        inHouseLookAndFeel->drawStyledLabel (g, *this);
-    else
-        inHouseLookAndFeel->drawZQLabel (g, *this);
+    // Styled when the label has a style kind, else as an in-house label.
+    methods->drawZQLabel (g, *this);
 }
 
 bool Label::canModalEventBeSentToComponent (const juce::Component*)

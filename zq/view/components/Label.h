@@ -67,7 +67,7 @@ public:
     /** Restores the normal cursor. */
     void mouseExit (const juce::MouseEvent& event) override;
 
-    /** Drawn by the look-and-feel: drawStyledLabel with a style kind, else drawZQLabel. */
+    /** Drawn by the look-and-feel's drawZQLabel (styled with a style kind). */
     void paint (juce::Graphics& g) override;
 
     /** Whether the label takes events while another component is modal. */

@@ -1,5 +1,8 @@
 #include "ZQButtonControl.h"
 
+#include "ZQControlLookAndFeelMethods.h"
+
+#include <zq/view/presentation/ComponentControlState.h>
 #include <zq/view/presentation/ControlState.h>
 
 namespace zq::View::Components
@@ -15,7 +18,7 @@ ZQButtonControl::~ZQButtonControl() = default;
 int ZQButtonControl::getControlState() const
 {
     const auto variant = isMixed ? mixed : (getToggleState() ? 2 : 1);
-    return (Presentation::LookAndFeel::getControlState (*this) & ~Presentation::ControlState::variantMask) | variant;
+    return (Presentation::getComponentControlState (*this) & ~Presentation::ControlState::variantMask) | variant;
 }
 
 void ZQButtonControl::setCheckState (int newState)
@@ -56,7 +59,7 @@ void ZQButtonControl::setStyleKind (std::optional<int> kind)
 
 void ZQButtonControl::paintButton (juce::Graphics& g, bool, bool)
 {
-    if (auto* styled = dynamic_cast<Presentation::LookAndFeel*> (&getLookAndFeel()))
-        styled->drawZQControl (g, *this);
+    if (auto* methods = dynamic_cast<ZQControlLookAndFeelMethods*> (&getLookAndFeel()))
+        methods->drawZQControl (g, *this);
 }
 } // namespace zq::View::Components

@@ -2,7 +2,7 @@
 
 #include "ZQControl.h"
 
-#include <zq/view/presentation/LookAndFeel.h>
+#include <zq/view/presentation/ComponentControlState.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,7 +30,7 @@ public:
     void setStyleKind (std::optional<int> kind) override { Base::setStyleKind (kind); }
 
     /** The look-and-feel's control state of the component. */
-    [[nodiscard]] int getControlState() const override { return Presentation::LookAndFeel::getControlState (*this); }
+    [[nodiscard]] int getControlState() const override { return Presentation::getComponentControlState (*this); }
 
     /** The component's local bounds. */
     [[nodiscard]] juce::Rectangle<float> getControlArea() const override { return this->getLocalBounds().toFloat(); }

@@ -1,5 +1,7 @@
 #include "ZQStyledControl.h"
 
+#include "ZQControlLookAndFeelMethods.h"
+
 namespace zq::View::Components
 {
 ZQStyledControl::ZQStyledControl (int controlType) :
@@ -17,7 +19,7 @@ void ZQStyledControl::setStyleKind (std::optional<int> kind)
 
 void ZQStyledControl::paint (juce::Graphics& g)
 {
-    if (auto* styled = dynamic_cast<Presentation::LookAndFeel*> (&getLookAndFeel()))
-        styled->drawZQControl (g, *this);
+    if (auto* methods = dynamic_cast<ZQControlLookAndFeelMethods*> (&getLookAndFeel()))
+        methods->drawZQControl (g, *this);
 }
 } // namespace zq::View::Components

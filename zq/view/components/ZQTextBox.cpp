@@ -1,5 +1,7 @@
 #include "ZQTextBox.h"
 
+#include "ZQTextBoxLookAndFeelMethods.h"
+
 namespace zq::View::Components
 {
 ZQTextBox::ZQTextBox (const juce::String& nameOfComponent) :
@@ -18,7 +20,7 @@ void ZQTextBox::setStyleKind (std::optional<int> kind)
 
 void ZQTextBox::applyStyle()
 {
-    auto* styled = dynamic_cast<Presentation::LookAndFeel*> (&getLookAndFeel());
+    auto* styled = dynamic_cast<ZQTextBoxLookAndFeelMethods*> (&getLookAndFeel());
 
     if (applyingStyle || styled == nullptr || ! styleKind.has_value())
         return;

@@ -1,6 +1,7 @@
 #include "LookAndFeel.h"
 
 #include "ColourAdjustment.h"
+#include "ComponentControlState.h"
 #include "ControlState.h"
 #include "DefaultStyleTable.h"
 #include "themes/ColorScheme.h"
@@ -9,7 +10,7 @@ namespace zq::View::Presentation
 {
 namespace
 {
-    constexpr int noColourId = 100;
+constexpr int noColourId = 100;
 } // namespace
 
 LookAndFeel::LookAndFeel()
@@ -114,24 +115,7 @@ float LookAndFeel::getStyleTextWidth (const Utils::IDpi& dpi, int fontId, const 
 //==============================================================================
 int LookAndFeel::getControlState (const juce::Component& component)
 {
-    if (! component.isEnabled())
-        return ControlState::disabled | 1;
-
-    for (const auto& source : juce::Desktop::getInstance().getMouseSources())
-    {
-        if (! source.isDragging())
-            continue;
-
-        const auto* under = source.getComponentUnderMouse();
-
-        if (under != nullptr && (under == &component || component.isParentOf (under)))
-            return ControlState::mouseDown | 1;
-    }
-
-    if (component.isMouseOver (true))
-        return ControlState::mouseOver | 1;
-
-    return ControlState::normal | 1;
+    return getComponentControlState (component);
 }
 
 int LookAndFeel::getButtonState (const juce::Button& button)
@@ -222,9 +206,20 @@ void LookAndFeel::getJuceColourMapping (ColourMap& output, const ColourMap& sour
 {
     static const std::pair<int, int> mapping[] = {
         { 100, 100 },
-        { 4046, 10016 }, { 4047, 10017 }, { 4048, 10018 }, { 4049, 10019 }, { 4050, 10020 },
-        { 4051, 10021 }, { 4052, 10022 }, { 4053, 10023 }, { 4054, 10024 }, { 4055, 10025 },
-        { 4056, 10026 }, { 4057, 10027 }, { 4058, 10028 }, { 4059, 10029 },
+        { 4046, 10016 },
+        { 4047, 10017 },
+        { 4048, 10018 },
+        { 4049, 10019 },
+        { 4050, 10020 },
+        { 4051, 10021 },
+        { 4052, 10022 },
+        { 4053, 10023 },
+        { 4054, 10024 },
+        { 4055, 10025 },
+        { 4056, 10026 },
+        { 4057, 10027 },
+        { 4058, 10028 },
+        { 4059, 10029 },
     };
 
     for (const auto& [target, from] : mapping)

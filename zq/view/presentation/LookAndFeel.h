@@ -9,6 +9,8 @@
 #include <zq/view/components/Button.h>
 #include <zq/view/components/IZQControl.h>
 #include <zq/view/components/Label.h>
+#include <zq/view/components/ZQControlLookAndFeelMethods.h>
+#include <zq/view/components/ZQTextBoxLookAndFeelMethods.h>
 
 #include <cstdint>
 #include <map>
@@ -26,9 +28,10 @@ namespace zq::View::Presentation
     The in-house look-and-feel every look-and-feel of the program stands on. It adds a style
     system (style kinds with a ControlStyle per control state, inherited from a base kind, merged
     field by field and cached) and wires the in-house colour scheme into the framework's colour
-    table. Message thread only.
+    table. The in-house components reach it only through the drawing interfaces it implements
+    (their LookAndFeelMethods). Message thread only.
 */
-class LookAndFeel : public juce::LookAndFeel_V4, public Components::Label::LookAndFeelMethods
+class LookAndFeel : public juce::LookAndFeel_V4, public Components::Label::LookAndFeelMethods, public Components::ZQControlLookAndFeelMethods, public Components::ZQTextBoxLookAndFeelMethods
 {
 public:
     /** Style kinds with their entries. */
@@ -49,10 +52,10 @@ public:
         The style of a kind in a state (ControlState flags); an absent or unknown kind gives the
         all-unset style. The reference stays valid as long as the look-and-feel.
     */
-    [[nodiscard]] const ControlStyle& getStyle (std::optional<int> kind, int stateFlags);
+    [[nodiscard]] const ControlStyle& getStyle (std::optional<int> kind, int stateFlags) override;
 
     /** The font of a kind's style in a state (font id 4 when the style sets none). */
-    [[nodiscard]] juce::Font getStyleFont (std::optional<int> kind, int stateFlags);
+    [[nodiscard]] juce::Font getStyleFont (std::optional<int> kind, int stateFlags) override;
 
     /** The style table, built from the default table (then addStyles) on first use. */
     [[nodiscard]] StyleTable& getStyleTable();
@@ -60,7 +63,7 @@ public:
     /** The framework's dark scheme as the colour-scheme map, then the colours initialised from it. */
     void applyBaseColourScheme();
 
-    /** The state flags of a component: 0x401 disabled, 0x201 pressed, 0x101 under the mouse, else 0x81. */
+    /** The state flags of a component (getComponentControlState): 0x401 disabled, 0x201 pressed, 0x101 under the mouse, else 0x81. */
     [[nodiscard]] static int getControlState (const juce::Component& component);
 
     /** getControlState with the variant bits set to the toggle state plus one. */
@@ -107,7 +110,7 @@ public:
     [[nodiscard]] virtual float getStyleTextWidth (const Utils::IDpi& dpi, int fontId, const juce::String& text);
 
     //==============================================================================
-    // The in-house label (zq::View::Components::Label), drawn in LabelDrawing.cpp.
+    // The in-house label (zq::View::Components::Label), drawn in LookAndFeelLabels.cpp.
 
     /** A label with a style kind: drawStyledLabel; otherwise the in-house label drawing. */
     void drawZQLabel (juce::Graphics& g, Components::Label& label) override;
@@ -116,7 +119,7 @@ public:
     void drawStyledLabel (juce::Graphics& g, Components::Label& label);
 
     //==============================================================================
-    // Framework widgets drawn through the style system.
+    // Framework widgets drawn through the style system (LookAndFeelFrameworkWidgets.cpp).
 
     /** A label with a style kind is drawn styled; others as the framework draws them. */
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
@@ -134,8 +137,7 @@ public:
     juce::Label* createComboBoxTextBox (juce::ComboBox& box) override;
 
     /** A slider with a style kind: the styled linear slider; else the framework's drawing. */
-    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                           float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider) override;
 
     /** The framework's text box; a styled linear-bar slider's box gets kind 1 and draws nothing itself. */
     juce::Label* createSliderTextBox (juce::Slider& slider) override;
@@ -150,17 +152,14 @@ public:
     static void initZQComboBoxTextBox (juce::ComboBox& box, juce::Label& label);
 
     //==============================================================================
-    // Styled painters: controls drawn entirely from a ControlStyle.
+    // Styled painters: controls drawn entirely from a ControlStyle (LookAndFeelStyledPainters.cpp).
     using Edges = ControlStyle::Edges;
 
     /**
         Draws a control that carries a style kind: body, border, indicator, icon and texts.
         Kind 1 or lower draws nothing. Control type: 1 label, 2 button, 9 mark host, 11 combo box.
     */
-    void drawStyledComponent (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                              juce::Rectangle<float> area, juce::Colour fallback, juce::Drawable* icon,
-                              const juce::String& primaryText, const juce::String& secondaryText,
-                              std::optional<int> kind, int stateFlags, int cornerMask);
+    void drawStyledComponent (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, juce::Colour fallback, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags, int cornerMask);
 
     /** A framework label with a style kind: title as primary, the label's text as secondary text. */
     void drawStyledFrameworkLabel (juce::Graphics& g, juce::Label& label);
@@ -169,85 +168,59 @@ public:
     void drawStyledComboBox (juce::Graphics& g, juce::ComboBox& box);
 
     /** Insets of a styled control, with the room of its indicator. */
-    [[nodiscard]] StyleInsets computeStyleInsets (const Utils::IDpi& dpi, int controlType, const juce::Component* component,
-                                                  std::optional<int> kind, int stateFlags);
+    [[nodiscard]] StyleInsets computeStyleInsets (const Utils::IDpi& dpi, int controlType, const juce::Component* component, std::optional<int> kind, int stateFlags);
 
     /** Integer content insets of a kind (squeezed to fit a single-line text editor). */
-    [[nodiscard]] ContentInsets getStyledContentBounds (std::optional<int> kind, int stateFlags, const juce::Component* component);
+    [[nodiscard]] ContentInsets getStyledContentBounds (std::optional<int> kind, int stateFlags, const juce::Component* component) override;
 
     /** The rectangle in which the secondary text starts. */
-    [[nodiscard]] juce::Rectangle<float> getStyledTextBounds (const Utils::IDpi& dpi, int controlType, juce::Rectangle<float> area,
-                                                              const juce::Component* component, const juce::String& primaryText,
-                                                              const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
+    [[nodiscard]] juce::Rectangle<float> getStyledTextBounds (const Utils::IDpi& dpi, int controlType, juce::Rectangle<float> area, const juce::Component* component, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
 
     /** Lays out a styled control's text, icon and indicator. */
-    [[nodiscard]] StyledLayout computeStyledLayout (const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                                    juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText,
-                                                    const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
+    [[nodiscard]] StyledLayout computeStyledLayout (const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
 
     /** Fills the body shape (0 rounded rectangle, 1 pill, 2 circle) with corners squared by the mask. */
-    void fillStyledShape (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape,
-                          int cornerMask, juce::Colour colour, std::optional<float> cornerRadius);
+    void fillStyledShape (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape, int cornerMask, juce::Colour colour, std::optional<float> cornerRadius);
 
     /** Draws the border of a shape, moved in by one pixel. */
-    void drawStyledBorder (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape,
-                           std::optional<Edges> borderWidths, juce::Colour colour, std::optional<float> cornerRadius);
+    void drawStyledBorder (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape, std::optional<Edges> borderWidths, juce::Colour colour, std::optional<float> cornerRadius);
 
     /** Draws one or two texts (the primary followed by two spaces) in the area. */
-    void drawStyledText (juce::Graphics& g, const Utils::IDpi& dpi, const juce::String& primaryText, const juce::String& secondaryText,
-                         juce::Rectangle<float> area, int fontId, std::optional<int> justification, juce::Colour defaultColour,
-                         std::optional<int> textMode, std::optional<bool> truncate, std::optional<juce::Colour> primaryColour,
-                         std::optional<int> primaryJustification);
+    void drawStyledText (juce::Graphics& g, const Utils::IDpi& dpi, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, int fontId, std::optional<int> justification, juce::Colour defaultColour, std::optional<int> textMode, std::optional<bool> truncate, std::optional<juce::Colour> primaryColour, std::optional<int> primaryJustification);
 
     /** Splits the area between the primary text (with two spaces) and the secondary text. */
     [[nodiscard]] static std::pair<juce::Rectangle<float>, juce::Rectangle<float>>
-        computeTextRects (const juce::Font& font, const juce::String& primaryText, const juce::String& secondaryText,
-                          juce::Rectangle<float> area, std::optional<int> justification);
+        computeTextRects (const juce::Font& font, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, std::optional<int> justification);
 
     /** Draws one text by mode: 0 plain, 1 one line with ellipsis, 2 wrapped, 3 fitted lines. */
-    static void drawStyledTextRuns (juce::Graphics& g, const juce::Font& font, int textMode, const juce::String& text,
-                                    juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour);
+    static void drawStyledTextRuns (juce::Graphics& g, const juce::Font& font, int textMode, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour);
 
     /** A frame with explicit colours: border, background, icon and texts. */
-    virtual void drawStyledFrame (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText,
-                                  const juce::String& secondaryText, juce::Rectangle<float> area, std::optional<Edges> borderWidths,
-                                  std::optional<int> justification, int fontId, juce::Colour borderColour, juce::Colour backgroundColour,
-                                  juce::Colour iconColour, Edges insets, bool truncate);
+    virtual void drawStyledFrame (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, std::optional<Edges> borderWidths, std::optional<int> justification, int fontId, juce::Colour borderColour, juce::Colour backgroundColour, juce::Colour iconColour, Edges insets, bool truncate);
 
     /** A control drawn from a style; colour id 100 means the style's colour. */
-    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText,
-                                    const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style,
-                                    int primaryTextColourId, int iconColourId, std::optional<int> primaryJustification,
-                                    int textColourId, int stateFlags);
+    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style, int primaryTextColourId, int iconColourId, std::optional<int> primaryJustification, int textColourId, int stateFlags);
     /** The same with the style's colours. */
-    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText,
-                                    const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style, int stateFlags);
+    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style, int stateFlags);
     /** The same without a primary text. */
-    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text,
-                                    juce::Rectangle<float> area, const ControlStyle& style, int stateFlags);
+    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text, juce::Rectangle<float> area, const ControlStyle& style, int stateFlags);
     /** The same in the normal state. */
-    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text,
-                                    juce::Rectangle<float> area, const ControlStyle& style);
+    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text, juce::Rectangle<float> area, const ControlStyle& style);
     /** The same with a style kind's style (variant 1). */
-    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text,
-                                    juce::Rectangle<float> area, int kind);
+    virtual void drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text, juce::Rectangle<float> area, int kind);
 
     /** A styled check box: body, border and the empty, ticked (state bit 2) or mixed (bit 4) mark. */
-    virtual void drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText,
-                                     const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
+    virtual void drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
     /** A framework toggle button drawn as a styled check box (kind 1003 unless it has one). */
     virtual void drawStyledCheckBox (juce::Graphics& g, juce::Button& button, juce::Rectangle<int> area);
 
     /** A styled radio button: the empty or (state bit 2) dotted circle. */
-    virtual void drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText,
-                                        const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
+    virtual void drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags);
     /** A framework toggle button drawn as a styled radio button (kind 1004 unless it has one). */
     virtual void drawStyledRadioButton (juce::Graphics& g, juce::Button& button, juce::Rectangle<int> area);
 
     /** A knob at the proportion (0 to 1), flat or raised by the style's bevel. */
-    virtual void drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std::optional<int> kind, int stateFlags,
-                                 juce::Rectangle<float> area, float proportion, bool bipolar,
-                                 std::optional<float> startAngleDegrees, std::optional<float> endAngleDegrees, int direction);
+    virtual void drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std::optional<int> kind, int stateFlags, juce::Rectangle<float> area, float proportion, bool bipolar, std::optional<float> startAngleDegrees, std::optional<float> endAngleDegrees, int direction);
 
     /** A linear slider drawn from three styles (track, value bar, marker); kind 1005 unless the slider has one. */
     void drawStyledLinearSlider (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, float sliderPos);
@@ -274,12 +247,12 @@ public:
 
     //==============================================================================
     // The in-house control family (zq::View::Components::IZQControl): its drawing, its outline
-    // bounds and its keyboard-focus outline (ControlFamilyDrawing.cpp, StyledFocusOutline.cpp).
+    // bounds and its keyboard-focus outline (LookAndFeelControlFamily.cpp, StyledFocusOutline.cpp).
 
     /** Draws a control of the family: type, area, fallback colour, icon, caption and text, kind, state and corners read from it. */
     void drawZQControl (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control);
     /** The same with the default DPI object. */
-    void drawZQControl (juce::Graphics& g, const Components::IZQControl& control);
+    void drawZQControl (juce::Graphics& g, const Components::IZQControl& control) override;
 
     /** The part of a control that its text and icon take, widened by their margin to the right and to the area's left edge. */
     [[nodiscard]] juce::Rectangle<float> getStyledControlBounds (const Utils::IDpi& dpi, const Components::IZQControl& control, const juce::Component* component);
@@ -291,7 +264,7 @@ public:
     [[nodiscard]] static bool hasControlAncestor (const juce::Component& component);
 
     //==============================================================================
-    // The in-house button (zq::View::Components::Button) with a style kind (SharedButtonDrawing.cpp).
+    // The in-house button (zq::View::Components::Button) with a style kind (LookAndFeelButtons.cpp).
 
     /** Draws a styled button: control type 2, its image, title and text, toggle state as variant, connected edges as corners. */
     void drawStyledButton (juce::Graphics& g, Components::Button& button);
@@ -304,15 +277,9 @@ protected:
     void initialiseColours() override;
 
 private:
-    void drawStyledDecorations (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                juce::Rectangle<float> area, juce::Colour bodyColour, juce::Drawable* icon,
-                                const juce::String& primaryText, const juce::String& secondaryText,
-                                const ControlStyle& style, int stateFlags);
-    [[nodiscard]] StyledLayout computeStyledLayoutFromStyle (const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                                             juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText,
-                                                             const juce::String& secondaryText, const ControlStyle& style);
-    void drawStyledMarkControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText,
-                                const juce::String& secondaryText, std::optional<int> kind, int stateFlags, bool radio);
+    void drawStyledDecorations (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, juce::Colour bodyColour, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, const ControlStyle& style, int stateFlags);
+    [[nodiscard]] StyledLayout computeStyledLayoutFromStyle (const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText, const juce::String& secondaryText, const ControlStyle& style);
+    void drawStyledMarkControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags, bool radio);
 
     [[nodiscard]] ControlStyle resolveKind (int kind, int stateFlags, std::map<int, bool>& visited);
 

@@ -2,6 +2,8 @@
 
 #include "LookAndFeel.h"
 
+#include <zq/features/ButtonBar.h>
+#include <zq/features/ViewWithButtonBar.h>
 #include <zq/view/components/Button.h>
 #include <zq/view/components/FlowLayoutPanelEx.h>
 #include <zq/view/components/Panel.h>
@@ -18,14 +20,14 @@ namespace zq::View::Presentation
     typeface (family name "Beausite Classic") and makes the shared default font (12.0, plain);
     the last one to go releases them. Message thread only.
 */
-class ZDNSharedLookAndFeel : public LookAndFeel, public Components::Button::LookAndFeelMethods, public Components::Panel::LookAndFeelMethods, public Components::FlowLayoutPanelEx::LookAndFeelMethods
+class ZDNSharedLookAndFeel : public LookAndFeel, public Components::Button::LookAndFeelMethods, public Components::Panel::LookAndFeelMethods, public Components::FlowLayoutPanelEx::LookAndFeelMethods, public Features::ButtonBar::LookAndFeelMethods, public Features::ViewWithButtonBar::LookAndFeelMethods
 {
 public:
     ZDNSharedLookAndFeel();
     ~ZDNSharedLookAndFeel() override;
 
     /** The shared default font (the embedded face, 12.0, plain). */
-    [[nodiscard]] virtual const juce::Font& getDefaultFont();
+    [[nodiscard]] const juce::Font& getDefaultFont() override;
 
     /** An owned copy of a logo (1, 2, or the default for any other type) in the scheme's colours 2017, 2018 and 2019. */
     [[nodiscard]] std::unique_ptr<juce::Drawable> getLogo (int type);
@@ -50,7 +52,7 @@ public:
     //==============================================================================
     // Framework widgets drawn in the shared style: scroll bars, buttons, tick boxes, text editors,
     // popup menus and menu bars, combo boxes, sliders, tooltips, tabs, table headers, bubbles and
-    // call-out boxes (SharedWidgetDrawing.cpp).
+    // call-out boxes (ZDNSharedLookAndFeelFrameworkWidgets.cpp).
 
     /**
         The value arc of a rotary control: a faint face, the arc from the start angle (the middle
@@ -59,7 +61,7 @@ public:
     virtual void drawRotaryArc (juce::Graphics& g, juce::Rectangle<int> area, float proportion, float startAngle, float endAngle, bool bipolar, juce::Slider* slider);
 
     /** Fills the bottom line (at most one pixel high) of the area in the scheme's outline colour. */
-    void fillBottomLine (juce::Graphics& g, juce::Rectangle<float> area);
+    void fillBottomLine (juce::Graphics& g, juce::Rectangle<float> area) override;
 
     /** The tick polygon scaled to fit (0, 0, 2 * height, height), centred. */
     juce::Path getTickShape (float height) override;
@@ -130,7 +132,7 @@ public:
 
     //==============================================================================
     // The in-house button (zq::View::Components::Button): its face and its image and text
-    // (SharedButtonDrawing.cpp).
+    // (ZDNSharedLookAndFeelButtons.cpp).
 
     /** The face by kind and preset: fill, frame, menu corner, marks, and the switch's track and knob. */
     void drawZQButtonBackground (juce::Graphics& g, Components::Button& button, bool isHighlighted, bool isDown) override;
@@ -140,7 +142,7 @@ public:
 
     //==============================================================================
     // The in-house panels (zq::View::Components::Panel, FlowLayoutPanelEx)
-    // (ControlFamilyDrawing.cpp).
+    // (ZDNSharedLookAndFeelPanels.cpp).
 
     /** Fills the panel's local bounds in its colour 0x30000100. */
     void fillZQPanel (juce::Graphics& g, Components::Panel& panel) override;

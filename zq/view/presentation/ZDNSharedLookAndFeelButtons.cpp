@@ -1,5 +1,4 @@
-// The in-house button's drawing: its face and content by the shared look-and-feel, and its
-// styled drawing by the look-and-feel base.
+// The in-house button's drawing by the shared look-and-feel: its face and its content.
 
 #include "ZDNSharedLookAndFeel.h"
 
@@ -26,7 +25,6 @@ juce::Colour alphaTimes (juce::Colour colour, float factor)
     const auto alpha = juce::jmin (255L, std::lround ((float) colour.getAlpha() * factor));
     return colour.withAlpha ((juce::uint8) alpha);
 }
-
 
 /** A colour id the look-and-feel fills with transparent black counts as unset. */
 bool isSet (juce::Colour colour)
@@ -359,18 +357,5 @@ void ZDNSharedLookAndFeel::drawZQButtonContent (juce::Graphics& g, Components::B
         g.setColour (lastColour.withAlpha ((juce::uint8) std::lround (factor * 255.0f)));
         g.fillRect (juce::Rectangle<float> (textArea.getCentreX() - lineWidth / 2.0f, textArea.getBottom() - lineHeight, lineWidth, lineHeight));
     }
-}
-
-//==============================================================================
-void LookAndFeel::drawStyledButton (juce::Graphics& g, Components::Button& button)
-{
-    drawStyledComponent (g, Utils::IDpi::GetDefault(), &button, 2, button.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
-                         button.getImageToShow(), button.getTitle(), button.getButtonText(), button.styleKind,
-                         getButtonState (button), button.getConnectedEdgeFlags());
-}
-
-juce::Rectangle<float> LookAndFeel::getCornerIndicatorBounds (const Components::Button& button)
-{
-    return button.getCornerIndicatorBounds();
 }
 } // namespace zq::View::Presentation

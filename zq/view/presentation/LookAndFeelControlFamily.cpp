@@ -1,10 +1,8 @@
 // The look-and-feel's drawing of the in-house control family: controls read through their
-// interface, the outline bounds of a control and the keyboard-focus outline; and the shared
-// look-and-feel's drawing of the in-house panels.
+// interface, the outline bounds of a control and the keyboard-focus outline.
 
 #include "LookAndFeel.h"
 #include "StyledFocusOutline.h"
-#include "ZDNSharedLookAndFeel.h"
 
 #include <algorithm>
 
@@ -69,15 +67,5 @@ bool LookAndFeel::hasControlAncestor (const juce::Component& component)
             return true;
 
     return false;
-}
-
-void ZDNSharedLookAndFeel::fillZQPanel (juce::Graphics& g, Components::Panel& panel)
-{
-    g.setColour (panel.findColour (Components::Panel::backgroundColourId));
-    g.fillRect (panel.getLocalBounds());
-}
-
-void ZDNSharedLookAndFeel::drawZQFlowLayoutPanel (juce::Graphics&, Components::FlowLayoutPanelEx&)
-{
 }
 } // namespace zq::View::Presentation
