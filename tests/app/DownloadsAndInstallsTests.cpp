@@ -1,12 +1,12 @@
 #include <app/DorvaneApplication.h>
-#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInInstallers.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <tests/support/DesktopComponents.h>
-#include <tests/support/LocalRunSettings.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInInstallers.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/DialogContentView.h>
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/features/update/DownloadFileName.h>

@@ -4,12 +4,12 @@
 #include <zq/features/account/SignInManager.h>
 #include <zq/utils/networking/Networking.h>
 
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DesktopComponents.h>
-#include <tests/support/LocalRunSettings.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include <standins/StandInInstallers.h>
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInInstallers.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/download/DownloadManager.h>
 #include <zq/features/update/ChangeLogClient.h>
 #include <zq/features/update/UpdateManager.h>

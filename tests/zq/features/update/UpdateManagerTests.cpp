@@ -1,10 +1,10 @@
 #include "UpdateFixtures.h"
 
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DeepJson.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/update/UpdateManager.h>
 #include <zq/settings/AppSettings.h>
 #include <zq/utils/networking/Networking.h>

@@ -1,6 +1,6 @@
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <zq/settings/AppSettings.h>
 #include <zq/utils/networking/Networking.h>
 

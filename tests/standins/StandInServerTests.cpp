@@ -1,8 +1,8 @@
-#include <tests/support/LocalRunSettings.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/settings/ServiceAddress.h>
 
 #include <gtest/gtest.h>
