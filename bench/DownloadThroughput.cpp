@@ -8,7 +8,7 @@
 // and its peak memory growth.
 // Everything it starts is stopped and everything it writes is deleted before it returns.
 
-#include <tests/support/StandInServer.h>
+#include <standins/StandInServer.h>
 #include <zq/features/download/DownloadManager.h>
 
 #include <juce_events/juce_events.h>

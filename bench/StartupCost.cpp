@@ -8,9 +8,9 @@
 // program's median and the ratios Dorvane / bare window. Needs a display: run it under xvfb-run.
 
 #include <platform/SpawnedProcess.h>
-#include <tests/support/LocalRunSettings.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,7 +1,7 @@
 #include "AnalyticsTestSupport.h"
 
 #include <analytics/KPXAnalyticsController.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

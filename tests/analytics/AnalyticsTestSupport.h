@@ -5,8 +5,8 @@
 #include <analytics/AnalyticsConfig.h>
 #include <analytics/AnalyticsEnvironment.h>
 #include <analytics/KPXAnalyticsController.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <zq/utils/networking/ReachabilityProbe.h>
 
 #include <gtest/gtest.h>

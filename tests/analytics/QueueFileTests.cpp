@@ -2,8 +2,8 @@
 #include "QueueFileCodec.h"
 
 #include <analytics/KPXAnalyticsController.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DeepJson.h>
-#include <tests/support/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include <app/BuildModel.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
 #include <platform/SpawnedProcess.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/app/ApplicationSingletons.h>
-#include <tests/support/LocalRunSettings.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <tests/support/X11Windows.h>
 
 #include <gtest/gtest.h>

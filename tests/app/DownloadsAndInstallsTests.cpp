@@ -1,12 +1,13 @@
 #include <app/DorvaneApplication.h>
-#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInInstallers.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
+#include <tests/app/ApplicationSingletons.h>
+#include <tests/support/AcceptingUpdateListener.h>
 #include <tests/support/DesktopComponents.h>
-#include <tests/support/LocalRunSettings.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInInstallers.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/DialogContentView.h>
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/features/update/DownloadFileName.h>
@@ -703,13 +704,9 @@ TEST_F (ApplicationInstalls, TheExpiryFlagFollowsEveryCheckOfThisProgramOnly)
     const auto runCheck = [&] (ClientId product) {
         auto completed = false;
 
-        struct Completion : zq::Features::UpdateManager::UpdateManagerListener
+        struct Completion : dorvane::test::AcceptingUpdateListener
         {
             bool* flag = nullptr;
-            bool acceptUpdateItem (zq::Features::UpdateManager::DownloadableItemData&, bool) override { return true; }
-            bool isBuildExpired (int) override { return false; }
-            bool checkBuildExpired() override { return false; }
-            void latestBuildFound (const BuildInfo&, bool, bool) override {}
             void updateCheckCompleted (ClientId, const std::vector<BuildInfo>&) override { *flag = true; }
         } listener;
 

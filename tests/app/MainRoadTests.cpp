@@ -1,11 +1,11 @@
 #include <platform/SpawnedProcess.h>
+#include <standins/StandInDemo.h>
+#include <standins/StandInInstallers.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/StandInDemo.h>
-#include <tests/support/StandInInstallers.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <tests/support/RealKeyboard.h>
+#include <tests/support/RealMouse.h>
 #include <tests/support/X11Windows.h>
-#include <tests/zq/view/RealKeyboard.h>
-#include <tests/zq/view/RealMouse.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

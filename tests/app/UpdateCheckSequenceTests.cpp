@@ -4,12 +4,13 @@
 #include <zq/features/account/SignInManager.h>
 #include <zq/utils/networking/Networking.h>
 
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
+#include <tests/support/AcceptingUpdateListener.h>
 #include <tests/support/DesktopComponents.h>
-#include <tests/support/LocalRunSettings.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,9 @@ public:
 };
 
 /** The update manager's side: which product each check was for, and whether it was forced. */
-class CheckRecorder : public UpdateManager::UpdateManagerListener
+class CheckRecorder : public dorvane::test::AcceptingUpdateListener
 {
 public:
-    bool acceptUpdateItem (UpdateManager::DownloadableItemData&, bool) override { return true; }
-    bool isBuildExpired (int) override { return false; }
-    bool checkBuildExpired() override { return false; }
-
     void latestBuildFound (const BuildInfo& build, bool, bool interactive) override
     {
         const std::scoped_lock lock (mutex);

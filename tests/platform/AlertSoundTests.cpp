@@ -1,6 +1,6 @@
 #include <platform/AlertSound.h>
 
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

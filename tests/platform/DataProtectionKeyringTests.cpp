@@ -1,7 +1,7 @@
 #include <platform/DataProtection.h>
 #include <platform/KnownFolders.h>
 
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>

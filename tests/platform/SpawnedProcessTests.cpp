@@ -1,6 +1,6 @@
 #include <platform/SpawnedProcess.h>
 
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TemporaryEnvironment.h"
+#include <standins/TemporaryEnvironment.h>
 #include "X11Windows.h"
 
 #include <gtest/gtest.h>

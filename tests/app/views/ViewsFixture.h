@@ -1,15 +1,15 @@
 #pragma once
 
 #include <app/DorvaneApplication.h>
-#include <tests/app/ApplicationSingletons.h>
 #include <app/KPXSettings.h>
 #include <app/views/MainComponent.h>
 #include <app/views/MainWindow.h>
-#include <tests/support/LocalRunSettings.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
+#include <tests/app/ApplicationSingletons.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
-#include <tests/zq/view/RealMouse.h>
+#include <tests/support/RealMouse.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/vqapi/ApiClient.h>
 

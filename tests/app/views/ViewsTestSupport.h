@@ -5,10 +5,10 @@
 #include <zq/features/update/InstalledVersions.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
 
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DesktopComponents.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/TemporaryEnvironment.h>
-#include <tests/zq/view/RealMouse.h>
+#include <tests/support/RealMouse.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <zq/view/presentation/KPXLookAndFeel.h>
 
 #include <tests/support/MessageLoop.h>
-#include <tests/zq/view/RealKeyboard.h>
-#include <tests/zq/view/RealMouse.h>
+#include <tests/support/RealKeyboard.h>
+#include <tests/support/RealMouse.h>
 
 #include <gtest/gtest.h>
 

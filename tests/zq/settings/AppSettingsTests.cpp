@@ -1,7 +1,7 @@
 #include <platform/DataProtection.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/settings/AppSettings.h>
 #include <zq/settings/BuildSecrets.h>
 

@@ -10,9 +10,9 @@
 
 #include <tests/support/DesktopComponents.h>
 #include <tests/support/MessageLoop.h>
+#include <tests/support/RealKeyboard.h>
 #include <tests/support/X11Windows.h>
 #include <tests/zq/view/NativeWindowFacts.h>
-#include <tests/zq/view/RealKeyboard.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
-#include <zq/settings/AppSettings.h>
+#include <tests/support/PlatformStandIn.h>
+#include <tests/support/TestAppSettings.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/vqapi/ApiClient.h>
 
@@ -31,15 +32,7 @@ constexpr auto userId = "u-1001";
 constexpr auto userName = "ada";
 constexpr auto password = "correct horse";
 
-class TestSettings : public zq::Settings::AppSettings
-{
-public:
-    TestSettings() :
-        AppSettings ("KPX100", "Dorvane", "1.2.0.024", {})
-    {
-        initialiseProperties();
-    }
-};
+using TestSettings = dorvane::test::TestAppSettings;
 
 /** A client of its own per test; the program uses the process-wide one. */
 class TestClient : public zq::VQAPI::ApiClient
@@ -170,17 +163,9 @@ public:
         environment.unset ("DBUS_SESSION_BUS_ADDRESS");
 
         settings = std::make_unique<TestSettings>();
-        auto* user = settings->getUserSettings();
-        user->setValue ("PlatformApiUrl", base() + "/api");
-        user->setValue ("PlatformTestApiUrl", base() + "/test/api");
-        user->setValue ("AccountsUrl", base());
-        user->setValue ("AccountsTestUrl", base() + "/test-accounts");
-        user->setValue ("ReachabilityProbeUrl", base() + "/");
-
-        dorvane::test::addReachabilityProbe (server);
-        dorvane::test::addAccountsServer (server, accounts);
+        dorvane::test::pointSettingsAtPlatform (*settings->getUserSettings(), base());
+        dorvane::test::servePlatform (server, accounts);
         dorvane::test::addAccountsServer (server, testAccounts, "/test-accounts");
-        dorvane::test::addPlatformApi (server, accounts, "/api");
         dorvane::test::addPlatformApi (server, testAccounts, "/test/api");
 
         accounts->addUser ({ userId, userName, password, (base() + "/api/pictures/u-1001.png").toStdString() });

@@ -2,7 +2,7 @@
 
 #include "ClientTestSupport.h"
 
-#include <tests/support/StandInSoundbanks.h>
+#include <standins/StandInSoundbanks.h>
 #include <tests/support/ZipArchive.h>
 #include <zq/features/download/DownloadManager.h>
 #include <zq/utils/Listener.h>

@@ -1,9 +1,9 @@
 #include "SignInTestSupport.h"
 
 #include <tests/support/DesktopComponents.h>
+#include <tests/support/RealKeyboard.h>
+#include <tests/support/RealMouse.h>
 #include <tests/support/X11Windows.h>
-#include <tests/zq/view/RealKeyboard.h>
-#include <tests/zq/view/RealMouse.h>
 #include <zq/features/account/SignInManager.h>
 #include <zq/features/account/UserLoginForm.h>
 #include <zq/view/DefaultDialogWindow.h>

@@ -2,7 +2,7 @@
 // the page in a child process that it starts from this very program with a marker argument;
 // that child must become the browser before the test framework sees the arguments.
 
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/X11Windows.h>
 
 #include <gtest/gtest.h>

@@ -47,6 +47,23 @@ protected:
         return log.completions.empty() ? download::DownloadResult {} : log.completions[0];
     }
 
+    /** Where downloadOverOldInstaller downloads to. */
+    juce::File oldInstaller() const { return folder.getChildFile ("installer.bin"); }
+
+    /**
+        Serves the answer at a path of its own and downloads it to the old installer, which holds
+        "the old installer" until then.
+    */
+    download::DownloadResult downloadOverOldInstaller (const std::string& answer)
+    {
+        EXPECT_TRUE (folder.createDirectory());
+        EXPECT_TRUE (oldInstaller().replaceWithText ("the old installer"));
+
+        const auto path = "/answer" + std::to_string (++answers);
+        hostile.on (path, answer);
+        return downloadFile (path, oldInstaller());
+    }
+
     download::DownloadResult downloadMemory (const std::string& path, long long limit)
     {
         CallbackLog log;
@@ -56,6 +73,7 @@ protected:
     }
 
     HostileHttpServer hostile;
+    int answers = 0;
 };
 
 const std::string chunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -89,22 +107,13 @@ TEST_F (HostileHostTest, BrokenBodiesFailAndKeepTheOldTarget)
           HostileHttpServer::makeAnswer ("HTTP/1.1 200 OK", { "Content-Length: 1000, 2000" }, body.substr (0, 2000)) },
     };
 
-    ASSERT_TRUE (folder.createDirectory());
-    const auto target = folder.getChildFile ("installer.bin");
-    int n = 0;
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        ASSERT_TRUE (target.replaceWithText ("the old installer"));
-
-        const auto path = "/broken" + std::to_string (++n);
-        hostile.on (path, c.answer);
-
-        const auto result = downloadFile (path, target);
+        const auto result = downloadOverOldInstaller (c.answer);
         EXPECT_EQ (result.status, DownloadStatus::Failed);
         EXPECT_EQ (result.errorMessage, "Download failed (HTTP 200)");
-        EXPECT_EQ (target.loadFileAsString(), "the old installer");
+        EXPECT_EQ (oldInstaller().loadFileAsString(), "the old installer");
         EXPECT_EQ (listFolder(), juce::StringArray ("installer.bin"));
     }
 }
@@ -137,22 +146,13 @@ TEST_F (HostileHostTest, WellFormedBodiesArriveWhateverTheHeaderOrder)
         { "location alone", redirect ({ "Location: " + hostile.getBaseUrl() + "/file" }) },
     };
 
-    ASSERT_TRUE (folder.createDirectory());
-    const auto target = folder.getChildFile ("installer.bin");
-    int n = 0;
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        ASSERT_TRUE (target.replaceWithText ("the old installer"));
-
-        const auto path = "/good" + std::to_string (++n);
-        hostile.on (path, c.answer);
-
-        const auto result = downloadFile (path, target);
+        const auto result = downloadOverOldInstaller (c.answer);
         EXPECT_EQ (result.status, DownloadStatus::Succeeded);
         EXPECT_EQ (result.httpStatus, 200);
-        EXPECT_EQ (readFile (target), body);
+        EXPECT_EQ (readFile (oldInstaller()), body);
         EXPECT_EQ (listFolder(), juce::StringArray ("installer.bin"));
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/download/DownloadBatch.h>
 #include <zq/features/download/DownloadManager.h>
 

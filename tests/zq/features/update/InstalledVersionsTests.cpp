@@ -1,5 +1,5 @@
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DeepJson.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/features/update/InstalledVersions.h>
 
 #include <gtest/gtest.h>

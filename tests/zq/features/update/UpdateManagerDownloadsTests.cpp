@@ -1,12 +1,15 @@
+#include "UpdateFixtures.h"
+
+#include <standins/StandInInstallers.h>
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
+#include <tests/support/AcceptingUpdateListener.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInInstallers.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <tests/support/TestAppSettings.h>
 #include <zq/features/download/DownloadManager.h>
 #include <zq/features/update/ChangeLogClient.h>
 #include <zq/features/update/UpdateManager.h>
-#include <zq/settings/AppSettings.h>
 #include <zq/utils/networking/Networking.h>
 
 #include <gtest/gtest.h>
@@ -21,26 +24,6 @@ using zq::Features::UpdateManager;
 using BuildInfo = UpdateManager::BuildInfo;
 using Channel = UpdateManager::Channel;
 using ClientId = UpdateManager::ClientId;
-
-class DownloadSettings : public zq::Settings::AppSettings
-{
-public:
-    DownloadSettings() :
-        AppSettings ("KPX100", "Dorvane", "1.2.0.024", {})
-    {
-        initialiseProperties();
-    }
-};
-
-class AcceptEverything : public UpdateManager::UpdateManagerListener
-{
-public:
-    bool acceptUpdateItem (UpdateManager::DownloadableItemData&, bool) override { return true; }
-    bool isBuildExpired (int) override { return false; }
-    bool checkBuildExpired() override { return false; }
-    void latestBuildFound (const BuildInfo&, bool, bool) override {}
-    void updateCheckCompleted (ClientId, const std::vector<BuildInfo>&) override {}
-};
 
 /** The update manager after a check of Orvix whose installers the stand-in file host serves. */
 class OwnDownloadPath : public ::testing::Test
@@ -72,11 +55,7 @@ protected:
                    + R"("dorvane":{"production":)" + entry ("1.3.0.0", "2025-02-01T09:00:00Z", "DorvaneSetup-1.3.sh", 10, R"("changelog_id":"cl-kpx-13",)") + "}}}";
         versions->setDocument (false, document.toStdString());
 
-        auto* file = settings.getUserSettings();
-        file->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
-        file->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::versionsApi), juce::String (server.getBaseUrl()) + VersionsService::defaultBasePath);
-        file->setValue ("VersionsApiKey", VersionsService::defaultApiKey);
-        zq::Utils::Networking::configure (settings);
+        update_test::useStandInVersionsService (settings, server);
 
         manager = UpdateManager::getInstance();
         manager->configure (settings);
@@ -129,8 +108,8 @@ protected:
     StandInServer server;
     std::shared_ptr<VersionsService> versions = std::make_shared<VersionsService>();
     std::shared_ptr<HostedFiles> files = std::make_shared<HostedFiles>();
-    DownloadSettings settings;
-    AcceptEverything listener;
+    dorvane::test::TestAppSettings settings;
+    dorvane::test::AcceptingUpdateListener listener;
     zq::Features::Download::DownloadManager downloadManager;
     juce::File downloads = environment.getRoot().getChildFile ("downloads");
     UpdateManager* manager = nullptr;

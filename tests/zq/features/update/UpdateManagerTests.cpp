@@ -1,12 +1,12 @@
 #include "UpdateFixtures.h"
 
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DeepJson.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <tests/support/TestAppSettings.h>
 #include <zq/features/update/UpdateManager.h>
-#include <zq/settings/AppSettings.h>
 #include <zq/utils/networking/Networking.h>
 
 #include <gtest/gtest.h>
@@ -23,16 +23,6 @@ using zq::Features::UpdateManager;
 using ClientId = UpdateManager::ClientId;
 using Channel = UpdateManager::Channel;
 using BuildInfo = UpdateManager::BuildInfo;
-
-class CheckSettings : public zq::Settings::AppSettings
-{
-public:
-    CheckSettings() :
-        AppSettings ("KPX100", "Dorvane", "1.2.0.024", {})
-    {
-        initialiseProperties();
-    }
-};
 
 /** Records every call with the thread it came on. */
 class RecordingListener : public UpdateManager::UpdateManagerListener
@@ -103,11 +93,7 @@ protected:
         versions.get()->setDocument (false, update_test::loadFixture ("versions-release.json").toStdString());
         versions.get()->setDocument (true, update_test::loadFixture ("versions-test.json").toStdString());
 
-        auto* file = settings.getUserSettings();
-        file->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
-        file->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::versionsApi), juce::String (server.getBaseUrl()) + VersionsService::defaultBasePath);
-        file->setValue ("VersionsApiKey", VersionsService::defaultApiKey);
-        zq::Utils::Networking::configure (settings);
+        update_test::useStandInVersionsService (settings, server);
 
         manager = UpdateManager::getInstance();
         manager->configure (settings);
@@ -162,7 +148,7 @@ protected:
     dorvane::test::TemporaryEnvironment environment;
     StandInServer server;
     std::shared_ptr<VersionsService> versions = std::make_shared<VersionsService>();
-    CheckSettings settings;
+    dorvane::test::TestAppSettings settings;
     RecordingListener listener;
     UpdateManager* manager = nullptr;
 };

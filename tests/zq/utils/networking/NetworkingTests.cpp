@@ -1,7 +1,7 @@
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
-#include <zq/settings/AppSettings.h>
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
+#include <tests/support/TestAppSettings.h>
 #include <zq/utils/networking/Networking.h>
 
 #include <gtest/gtest.h>
@@ -9,16 +9,6 @@
 namespace
 {
 using dorvane::test::StandInServer;
-
-class ProbeSettings : public zq::Settings::AppSettings
-{
-public:
-    ProbeSettings() :
-        AppSettings ("KPX100", "Dorvane", "1.2.0.024", {})
-    {
-        initialiseProperties();
-    }
-};
 } // namespace
 
 TEST (Networking, ProbesTheAddressOfTheSettingsWithHead)
@@ -29,7 +19,7 @@ TEST (Networking, ProbesTheAddressOfTheSettingsWithHead)
     StandInServer server;
     dorvane::test::addReachabilityProbe (server);
 
-    ProbeSettings settings;
+    dorvane::test::TestAppSettings settings;
     settings.getUserSettings()->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
     zq::Utils::Networking::configure (settings);
 

@@ -1,6 +1,6 @@
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
 #include <tests/support/HostileHttpServer.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
 #include <zq/utils/networking/ReachabilityProbe.h>
 
 #include <gtest/gtest.h>

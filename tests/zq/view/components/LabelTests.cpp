@@ -2,7 +2,7 @@
 #include <zq/view/components/Label.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
 
-#include <tests/zq/view/RealMouse.h>
+#include <tests/support/RealMouse.h>
 
 #include <tests/support/ImageChecks.h>
 

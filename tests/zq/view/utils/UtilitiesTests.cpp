@@ -5,10 +5,10 @@
 #include <zq/view/utils/MouseListener.h>
 #include <zq/view/utils/SystemUtilities.h>
 
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/DesktopComponents.h>
 #include <tests/support/MessageLoop.h>
-#include <tests/support/TemporaryEnvironment.h>
-#include <tests/zq/view/RealMouse.h>
+#include <tests/support/RealMouse.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ButtonTestSupport.h"
-#include "RealMouse.h"
+#include <tests/support/RealMouse.h>
 
 #include <zq/view/components/ButtonIcons.h>
 #include <zq/view/components/ToggleSwitch.h>

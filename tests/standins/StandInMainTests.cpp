@@ -1,4 +1,4 @@
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -1,4 +1,4 @@
-#include "RealMouse.h"
+#include <tests/support/RealMouse.h>
 
 #include <zq/view/components/ComboBox.h>
 #include <zq/view/components/DrawableImage.h>

@@ -1,5 +1,5 @@
 #include <platform/SpawnedProcess.h>
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <juce_graphics/juce_graphics.h>
 

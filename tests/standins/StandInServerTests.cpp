@@ -1,8 +1,8 @@
-#include <tests/support/LocalRunSettings.h>
+#include <standins/LocalRunSettings.h>
+#include <standins/StandInServer.h>
+#include <standins/StandInServices.h>
+#include <standins/TemporaryEnvironment.h>
 #include <tests/support/PropertiesFileContents.h>
-#include <tests/support/StandInServer.h>
-#include <tests/support/StandInServices.h>
-#include <tests/support/TemporaryEnvironment.h>
 #include <zq/settings/ServiceAddress.h>
 
 #include <gtest/gtest.h>
@@ -60,6 +60,24 @@ int connectTo (const StandInServer& server)
     return socketHandle;
 }
 
+/** Appends what arrives to received until the server closes the connection, then closes the socket. */
+void receiveUntilClosed (int socketHandle, std::string& received)
+{
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto n = ::recv (socketHandle, buffer, sizeof (buffer), 0);
+
+        if (n <= 0)
+            break;
+
+        received.append (buffer, static_cast<std::size_t> (n));
+    }
+
+    ::close (socketHandle);
+}
+
 /** Sends the request as it is and reads until the server closes the connection. */
 RawResponse exchangeRaw (const StandInServer& server, const std::string& request)
 {
@@ -80,19 +98,7 @@ RawResponse exchangeRaw (const StandInServer& server, const std::string& request
     }
 
     std::string received;
-    char buffer[4096];
-
-    for (;;)
-    {
-        const auto n = ::recv (socketHandle, buffer, sizeof (buffer), 0);
-
-        if (n <= 0)
-            break;
-
-        received.append (buffer, static_cast<std::size_t> (n));
-    }
-
-    ::close (socketHandle);
+    receiveUntilClosed (socketHandle, received);
 
     const auto endOfHead = received.find ("\r\n\r\n");
 
@@ -453,17 +459,7 @@ TEST (StandInServer, TricklesASlowBodyAndStoppingCutsItShort)
 
     server.stop();
 
-    for (;;)
-    {
-        const auto n = ::recv (socketHandle, buffer, sizeof (buffer), 0);
-
-        if (n <= 0)
-            break;
-
-        received.append (buffer, static_cast<std::size_t> (n));
-    }
-
-    ::close (socketHandle);
+    receiveUntilClosed (socketHandle, received);
 
     const auto body = received.substr (received.find ("\r\n\r\n") + 4);
     EXPECT_GE (body.size(), 1u);
