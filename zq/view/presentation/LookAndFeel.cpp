@@ -7,11 +7,6 @@
 
 namespace zq::View::Presentation
 {
-namespace
-{
-    constexpr int noColourId = 100;
-} // namespace
-
 LookAndFeel::LookAndFeel()
 {
     setUsingNativeAlertWindows (true);
@@ -147,7 +142,7 @@ bool LookAndFeel::isSingleLine (const ControlStyle& style)
 //==============================================================================
 juce::Colour LookAndFeel::resolveStyleColour (const juce::Component* component, std::optional<int> colourId)
 {
-    if (! colourId.has_value() || *colourId == noColourId)
+    if (! colourId.has_value() || *colourId == Themes::ColorScheme::noColourId)
         return {};
 
     const auto colour = component != nullptr ? component->findColour (*colourId, true)
@@ -222,9 +217,20 @@ void LookAndFeel::getJuceColourMapping (ColourMap& output, const ColourMap& sour
 {
     static const std::pair<int, int> mapping[] = {
         { 100, 100 },
-        { 4046, 10016 }, { 4047, 10017 }, { 4048, 10018 }, { 4049, 10019 }, { 4050, 10020 },
-        { 4051, 10021 }, { 4052, 10022 }, { 4053, 10023 }, { 4054, 10024 }, { 4055, 10025 },
-        { 4056, 10026 }, { 4057, 10027 }, { 4058, 10028 }, { 4059, 10029 },
+        { 4046, 10016 },
+        { 4047, 10017 },
+        { 4048, 10018 },
+        { 4049, 10019 },
+        { 4050, 10020 },
+        { 4051, 10021 },
+        { 4052, 10022 },
+        { 4053, 10023 },
+        { 4054, 10024 },
+        { 4055, 10025 },
+        { 4056, 10026 },
+        { 4057, 10027 },
+        { 4058, 10028 },
+        { 4059, 10029 },
     };
 
     for (const auto& [target, from] : mapping)

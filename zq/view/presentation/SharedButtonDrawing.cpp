@@ -3,6 +3,8 @@
 
 #include "ZDNSharedLookAndFeel.h"
 
+#include "ControlType.h"
+
 #include <zq/view/components/Button.h>
 
 #include <cmath>
@@ -26,7 +28,6 @@ juce::Colour alphaTimes (juce::Colour colour, float factor)
     const auto alpha = juce::jmin (255L, std::lround ((float) colour.getAlpha() * factor));
     return colour.withAlpha ((juce::uint8) alpha);
 }
-
 
 /** A colour id the look-and-feel fills with transparent black counts as unset. */
 bool isSet (juce::Colour colour)
@@ -364,7 +365,7 @@ void ZDNSharedLookAndFeel::drawZQButtonContent (juce::Graphics& g, Components::B
 //==============================================================================
 void LookAndFeel::drawStyledButton (juce::Graphics& g, Components::Button& button)
 {
-    drawStyledComponent (g, Utils::IDpi::GetDefault(), &button, 2, button.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
+    drawStyledComponent (g, Utils::IDpi::GetDefault(), &button, ControlType::button, button.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
                          button.getImageToShow(), button.getTitle(), button.getButtonText(), button.styleKind,
                          getButtonState (button), button.getConnectedEdgeFlags());
 }
