@@ -55,7 +55,7 @@ public:
         virtual void buttonBarButtonPressed (int kind) = 0;
     };
 
-    /** A button of the bar: the in-house button (style 503) at least 80 pixels wide. */
+    /** A button of the bar: the in-house button (the default style id) at least 80 pixels wide. */
     class Button : public zq::View::Components::Button
     {
     public:
