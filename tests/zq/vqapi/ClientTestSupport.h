@@ -171,11 +171,11 @@ public:
 
         settings = std::make_unique<TestSettings>();
         auto* user = settings->getUserSettings();
-        user->setValue ("PlatformApiUrl", base() + "/api");
-        user->setValue ("PlatformTestApiUrl", base() + "/test/api");
-        user->setValue ("AccountsUrl", base());
-        user->setValue ("AccountsTestUrl", base() + "/test-accounts");
-        user->setValue ("ReachabilityProbeUrl", base() + "/");
+        user->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::platformApi), base() + "/api");
+        user->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::platformTestApi), base() + "/test/api");
+        user->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::accounts), base());
+        user->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::accountsTest), base() + "/test-accounts");
+        user->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::reachabilityProbe), base() + "/");
 
         dorvane::test::addReachabilityProbe (server);
         dorvane::test::addAccountsServer (server, accounts);

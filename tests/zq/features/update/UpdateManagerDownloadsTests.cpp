@@ -73,7 +73,7 @@ protected:
         versions->setDocument (false, document.toStdString());
 
         auto* file = settings.getUserSettings();
-        file->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
+        file->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::reachabilityProbe), juce::String (server.getBaseUrl()) + "/");
         file->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::versionsApi), juce::String (server.getBaseUrl()) + VersionsService::defaultBasePath);
         file->setValue ("VersionsApiKey", VersionsService::defaultApiKey);
         zq::Utils::Networking::configure (settings);
