@@ -26,6 +26,9 @@ constexpr auto applicationName = "Dorvane";
 constexpr auto applicationVersion = "1.2.0.024";
 constexpr auto productCodeOfThisProgram = zq::VQAPI::kProductCodeDorvane;
 
+/** The command-line option that chooses the start product by its catalog id. */
+constexpr auto startProductOption = "clientId";
+
 using ClientId = DorvaneApplication::ClientId;
 
 struct ProductRow
@@ -228,9 +231,9 @@ DorvaneApplication::ClientId DorvaneApplication::readStartProduct() const
     // A membership stored by an older build opens its product.
     stored = static_cast<int> (zq::Features::Update::productOfMembership (static_cast<ClientId> (stored)));
 
-    if (hasCommandLineOption ("clientId"))
+    if (hasCommandLineOption (startProductOption))
     {
-        const auto fromCommandLine = juce::String::fromUTF8 (getCommandLineOption ("clientId").c_str()).getIntValue();
+        const auto fromCommandLine = juce::String::fromUTF8 (getCommandLineOption (startProductOption).c_str()).getIntValue();
 
         if (fromCommandLine >= 0 && fromCommandLine <= 99)
             stored = fromCommandLine;

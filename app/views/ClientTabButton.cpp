@@ -1,34 +1,38 @@
 #include "ClientTabButton.h"
 
+#include <app/BuildModel.h>
+
 #include <algorithm>
 
 namespace
 {
+using ClientId = ClientTabButton::ClientId;
+
 struct TabName
 {
-    int id;
+    ClientId id;
     const char* text;
 };
 
 constexpr TabName tabNames[] {
-    { 0, "Brindlex by Vantrel" },
-    { 1, "Brindlex Orvix" },
-    { 2, "Brindlex Lumo" },
-    { 3, "Brindlex Dorvane" },
-    { 6, "Brindlex Sonvalia" },
-    { 7, "Brindlex Thwackel" },
-    { 8, "Brindlex Kettrune" },
-    { 9, "Palettor" },
-    { 10, "Tessarin" },
-    { 11, "Brindlex Lumo Tessarin" },
-    { 12, "Brindlex Orvix Tessarin" },
-    { 13, "Qlb Tessarin" },
-    { 14, "Grevolt RZ-K" },
-    { 15, "Sarvell Tonavik Trial" },
-    { 16, "Brindlex Basalplug" },
-    { 17, "Exactra" },
-    { 18, "Stripvane Modules" },
-    { 19, "ZEL to Scriptolo Converter" },
+    { ClientId::Qlb, "Brindlex by Vantrel" },
+    { ClientId::Orvix, "Brindlex Orvix" },
+    { ClientId::Lumo, "Brindlex Lumo" },
+    { ClientId::Dorvane, "Brindlex Dorvane" },
+    { ClientId::Instruments, "Brindlex Sonvalia" },
+    { ClientId::Thwackel, "Brindlex Thwackel" },
+    { ClientId::Kettrune, "Brindlex Kettrune" },
+    { ClientId::Palettor, "Palettor" },
+    { ClientId::HelpDocs, "Tessarin" },
+    { ClientId::HelpDocsLumo, "Brindlex Lumo Tessarin" },
+    { ClientId::HelpDocsOrvix, "Brindlex Orvix Tessarin" },
+    { ClientId::HelpDocsQlb, "Qlb Tessarin" },
+    { ClientId::Rzk, "Grevolt RZ-K" },
+    { ClientId::Tonavik, "Sarvell Tonavik Trial" },
+    { ClientId::Basalplug, "Brindlex Basalplug" },
+    { ClientId::Quorvex, "Exactra" },
+    { ClientId::Stripvane, "Stripvane Modules" },
+    { ClientId::ZelToScriptolo, "ZEL to Scriptolo Converter" },
 };
 
 // The selection bar and the dot take this colour of the tab's own.
@@ -39,7 +43,7 @@ ClientTabButton::ClientTabButton (ClientId productToShow) :
     zq::View::Components::Button (0),
     product (productToShow)
 {
-    const auto name = getDisplayName (static_cast<int> (productToShow));
+    const auto name = getDisplayName (productToShow);
     setName (name);
     setButtonText (name);
     horizontalContent = 0;
@@ -50,10 +54,10 @@ ClientTabButton::ClientTabButton (ClientId productToShow) :
 
 ClientTabButton::~ClientTabButton() = default;
 
-juce::String ClientTabButton::getDisplayName (int productId)
+juce::String ClientTabButton::getDisplayName (ClientId productToName)
 {
     for (const auto& row : tabNames)
-        if (row.id == productId)
+        if (row.id == productToName)
             return row.text;
 
     return {};
@@ -77,7 +81,7 @@ void ClientTabButton::paintOverChildren (juce::Graphics& g)
         g.fillRect (0, 3, std::min (w, 1), std::max (h - 6, 0));
     }
 
-    if (status < 2)
+    if (status < static_cast<int> (VersionStatus::Installed))
     {
         g.setColour (mark.withAlpha (static_cast<juce::uint8> (0x80)));
         g.fillRoundedRectangle (getDotBounds(), 3.0f);

@@ -48,12 +48,14 @@ void ClientConfiguration::applyTestEndpoints()
 
 std::pair<std::string, juce::String> ClientConfiguration::getBuiltInClient (const std::string& code, bool useTestApi)
 {
+    constexpr auto sharedSecret = "ClientSecretShared";
+
     const auto secretOf = [useTestApi] (const char* product) {
         return juce::String ("ClientSecret") + product + (useTestApi ? "Test" : "Production");
     };
 
     if (code == VQAPI::kProductCodeQlb)
-        return { VQAPI::kClientKeyQlb, "ClientSecretShared" };
+        return { VQAPI::kClientKeyQlb, sharedSecret };
 
     if (code == VQAPI::kProductCodeOrvix)
         return { VQAPI::kClientKeyOrvix, secretOf ("Orvix") };
@@ -67,7 +69,7 @@ std::pair<std::string, juce::String> ClientConfiguration::getBuiltInClient (cons
     if (code == VQAPI::kProductCodePluginsGwt || code == VQAPI::kProductCodePluginsQv)
         return { VQAPI::kClientKeyPlugins, secretOf ("Plugins") };
 
-    return { VQAPI::kClientKeyAssistant, "ClientSecretShared" };
+    return { VQAPI::kClientKeyAssistant, sharedSecret };
 }
 
 void ClientConfiguration::configureFromSettings()
