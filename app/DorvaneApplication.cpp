@@ -8,8 +8,10 @@
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/features/account/ClientConfiguration.h>
 #include <zq/features/account/SignInManager.h>
+#include <zq/settings/SettingsKeys.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/view/Dialog.h>
+#include <zq/vqapi/VQAPIConstants.h>
 
 #include <platform/DisplayConnection.h>
 #include <platform/Locale.h>
@@ -22,41 +24,46 @@ namespace
 {
 constexpr auto applicationName = "Dorvane";
 constexpr auto applicationVersion = "1.2.0.024";
-constexpr auto productCodeOfThisProgram = "KPX100";
+constexpr auto productCodeOfThisProgram = zq::VQAPI::kProductCodeDorvane;
+
+/** The command-line option that chooses the start product by its catalog id. */
+constexpr auto startProductOption = "clientId";
+
+using ClientId = DorvaneApplication::ClientId;
 
 struct ProductRow
 {
-    int id;
+    ClientId id;
     const char* code;
     const char* longName;
     const char* shortName;
 };
 
 constexpr ProductRow productRows[] {
-    { 0, "QLBO100", "Brindlex by Vantrel", "Brindlex by Vantrel" },
-    { 1, "ORVX100", "Brindlex Orvix", "Orvix" },
-    { 2, "LUMX100", "Brindlex Lumo", "Lumo" },
-    { 3, "KPX100", "Brindlex Dorvane", "Brindlex Dorvane" },
-    { 6, "", "Brindlex Sonvalia", "Sonvalia" },
-    { 7, "", "Brindlex Thwackel", "Thwackel" },
-    { 8, "", "Brindlex Kettrune", "Kettrune" },
-    { 9, "", "Palettor", "Palettor" },
-    { 10, "", "Helpdex", "Helpdex" },
-    { 11, "", "Brindlex Lumo Helpdex", "Lumo Helpdex" },
-    { 12, "", "Brindlex Orvix Helpdex", "Orvix Helpdex" },
-    { 13, "", "Qlb Helpdex", "Qlb Helpdex" },
-    { 14, "", "Grevolt RZ-K", "Grevolt RZ-K" },
-    { 15, "", "Sarvell Tonavik Trial", "Sarvell Tonavik Trial" },
-    { 16, "", "Brindlex Basalplug", "Basalplug" },
-    { 17, "", "Exactra", "Exactra" },
-    { 18, "", "Stripvane Modules", "Stripvane Modules" },
-    { 19, "", "ZEL to Scriptolo Converter", "ZEL2Scriptolo" },
+    { ClientId::Qlb, zq::VQAPI::kProductCodeQlb, "Brindlex by Vantrel", "Brindlex by Vantrel" },
+    { ClientId::Orvix, zq::VQAPI::kProductCodeOrvix, "Brindlex Orvix", "Orvix" },
+    { ClientId::Lumo, zq::VQAPI::kProductCodeLumo, "Brindlex Lumo", "Lumo" },
+    { ClientId::Dorvane, zq::VQAPI::kProductCodeDorvane, "Brindlex Dorvane", "Brindlex Dorvane" },
+    { ClientId::Instruments, "", "Brindlex Sonvalia", "Sonvalia" },
+    { ClientId::Thwackel, "", "Brindlex Thwackel", "Thwackel" },
+    { ClientId::Kettrune, "", "Brindlex Kettrune", "Kettrune" },
+    { ClientId::Palettor, "", "Palettor", "Palettor" },
+    { ClientId::HelpDocs, "", "Helpdex", "Helpdex" },
+    { ClientId::HelpDocsLumo, "", "Brindlex Lumo Helpdex", "Lumo Helpdex" },
+    { ClientId::HelpDocsOrvix, "", "Brindlex Orvix Helpdex", "Orvix Helpdex" },
+    { ClientId::HelpDocsQlb, "", "Qlb Helpdex", "Qlb Helpdex" },
+    { ClientId::Rzk, "", "Grevolt RZ-K", "Grevolt RZ-K" },
+    { ClientId::Tonavik, "", "Sarvell Tonavik Trial", "Sarvell Tonavik Trial" },
+    { ClientId::Basalplug, "", "Brindlex Basalplug", "Basalplug" },
+    { ClientId::Quorvex, "", "Exactra", "Exactra" },
+    { ClientId::Stripvane, "", "Stripvane Modules", "Stripvane Modules" },
+    { ClientId::ZelToScriptolo, "", "ZEL to Scriptolo Converter", "ZEL2Scriptolo" },
 };
 
-const ProductRow* findProduct (DorvaneApplication::ClientId id)
+const ProductRow* findProduct (ClientId id)
 {
     for (const auto& row : productRows)
-        if (row.id == static_cast<int> (id))
+        if (row.id == id)
             return &row;
 
     return nullptr;
@@ -172,9 +179,9 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
     // 8. The build filters.
     if (auto* user = settings->getUserSettings())
     {
-        showAddOns = user->getBoolValue ("ShowAddOns", true);
-        showEarlyAccess = user->getBoolValue ("ShowEA", false);
-        showBeta = user->getBoolValue ("ShowBeta", false);
+        showAddOns = user->getBoolValue (zq::Settings::Keys::showAddOns, true);
+        showEarlyAccess = user->getBoolValue (zq::Settings::Keys::showEarlyAccess, false);
+        showBeta = user->getBoolValue (zq::Settings::Keys::showBeta, false);
     }
 
     showRollbacks = false;
@@ -216,19 +223,17 @@ void DorvaneApplication::initialise (const juce::String& commandLineText)
 
 DorvaneApplication::ClientId DorvaneApplication::readStartProduct() const
 {
-    auto stored = 1;
+    auto stored = static_cast<int> (ClientId::Orvix);
 
     if (auto* user = settings->getUserSettings())
-        stored = user->getIntValue ("ClientId", 1);
+        stored = user->getIntValue (zq::Settings::Keys::clientId, stored);
 
-    if (stored == 4)
-        stored = 1;
-    else if (stored == 5)
-        stored = 2;
+    // A membership stored by an older build opens its product.
+    stored = static_cast<int> (zq::Features::Update::productOfMembership (static_cast<ClientId> (stored)));
 
-    if (hasCommandLineOption ("clientId"))
+    if (hasCommandLineOption (startProductOption))
     {
-        const auto fromCommandLine = juce::String::fromUTF8 (getCommandLineOption ("clientId").c_str()).getIntValue();
+        const auto fromCommandLine = juce::String::fromUTF8 (getCommandLineOption (startProductOption).c_str()).getIntValue();
 
         if (fromCommandLine >= 0 && fromCommandLine <= 99)
             stored = fromCommandLine;
@@ -248,14 +253,14 @@ void DorvaneApplication::shutdown()
     {
         if (auto* user = settings->getUserSettings())
         {
-            user->setValue ("ClientId", static_cast<int> (currentProduct));
-            user->setValue ("ShowAddOns", showAddOns);
-            user->setValue ("ShowEA", showEarlyAccess);
-            user->setValue ("ShowBeta", showBeta);
+            user->setValue (zq::Settings::Keys::clientId, static_cast<int> (currentProduct));
+            user->setValue (zq::Settings::Keys::showAddOns, showAddOns);
+            user->setValue (zq::Settings::Keys::showEarlyAccess, showEarlyAccess);
+            user->setValue (zq::Settings::Keys::showBeta, showBeta);
             user->saveIfNeeded();
 
             if (mainWindow != nullptr)
-                user->setValue ("WindowState", mainWindow->getWindowStateAsString());
+                user->setValue (zq::Settings::Keys::windowState, mainWindow->getWindowStateAsString());
         }
     }
 
@@ -369,7 +374,7 @@ juce::String DorvaneApplication::getSavedWindowState()
 {
     if (auto* instance = KPXSettings::getInstance())
         if (auto* user = instance->getUserSettings())
-            return user->getValue ("WindowState");
+            return user->getValue (zq::Settings::Keys::windowState);
 
     return {};
 }
@@ -380,7 +385,7 @@ void DorvaneApplication::saveWindowState()
         return;
 
     if (auto* user = settings->getUserSettings())
-        user->setValue ("WindowState", mainWindow->getWindowStateAsString());
+        user->setValue (zq::Settings::Keys::windowState, mainWindow->getWindowStateAsString());
 }
 
 //==============================================================================
@@ -463,7 +468,7 @@ DorvaneApplication::ClientId DorvaneApplication::getClientIdForProductCode (cons
 {
     for (const auto& row : productRows)
         if (code.isNotEmpty() && code == row.code)
-            return static_cast<ClientId> (row.id);
+            return row.id;
 
     return ClientId::None;
 }
@@ -476,9 +481,9 @@ void DorvaneApplication::setClientId (ClientId id)
     // This program's OAuth client for every product, the product code as its version, and
     // the secret of the API that the client talks to.
     auto* apiClient = zq::VQAPI::ApiClient::GetInstance();
-    const auto secretName = apiClient->useTestApi ? "ClientSecretDorvaneTest" : "ClientSecretDorvaneProduction";
+    const auto [clientKey, secretName] = zq::Features::Account::ClientConfiguration::getBuiltInClient (productCodeOfThisProgram, apiClient->useTestApi);
     const auto secret = settings != nullptr ? settings->getSecret (secretName).toStdString() : std::string();
-    apiClient->SetClientCredentials (zq::VQAPI::kClientKeyDorvane, productCode.toStdString(), secret);
+    apiClient->SetClientCredentials (clientKey, productCode.toStdString(), secret);
 
     auto productChanged = false;
 
@@ -486,7 +491,7 @@ void DorvaneApplication::setClientId (ClientId id)
     {
         productChanged = juce::String (settings->getProductId()) != productCode;
         settings->setProductId (productCode.toStdString());
-        settings->setOAuthClientId (zq::VQAPI::kClientKeyDorvane);
+        settings->setOAuthClientId (clientKey);
         settings->setOAuthClientSecret (secret);
     }
 
@@ -509,17 +514,25 @@ void DorvaneApplication::setClientId (ClientId id)
 
 void DorvaneApplication::showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title, const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third)
 {
-    zq::Features::ButtonBar::Config config;
-    config.buttons = third.isNotEmpty() ? 13u : second.isNotEmpty() ? 5u
-                                                                    : 1u;
+    using zq::Features::ButtonBar;
+
+    ButtonBar::Config config;
+    config.buttons = ButtonBar::okKind;
+
+    if (second.isNotEmpty())
+        config.buttons |= ButtonBar::custom1Kind;
+
+    if (third.isNotEmpty())
+        config.buttons |= ButtonBar::custom1Kind | ButtonBar::custom2Kind;
+
     config.noCancelButton = true;
 
     auto view = std::make_shared<zq::Features::ViewWithButtonBar> (config, std::make_unique<zq::Features::ZDNDialog::DialogContentView> (message),
                                                                    nullptr, juce::String());
-    view->setButtonText (1, first);
+    view->setButtonText (ButtonBar::okKind, first);
 
-    // The first button ends the dialog with 1 by itself; the others with their kinds.
-    for (const auto& [kind, caption] : { std::pair { 4, second }, std::pair { 8, third } })
+    // The first button ends the dialog with its kind by itself; the others are given theirs.
+    for (const auto& [kind, caption] : { std::pair { ButtonBar::custom1Kind, second }, std::pair { ButtonBar::custom2Kind, third } })
     {
         if (caption.isNotEmpty())
         {

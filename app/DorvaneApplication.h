@@ -299,8 +299,9 @@ public:
     /**
         Asks a question in an asynchronous modal dialog over the component: the message above one,
         two or three buttons with the captions given (the second and third only when not empty).
-        The handler is called on the message thread with 1, 4 or 8 for the first, second or third
-        button, and 0 when the dialog is closed otherwise.
+        The handler is called on the message thread with the button bar's kind of the button
+        clicked: okKind, custom1Kind or custom2Kind for the first, second or third button, and 0
+        when the dialog is closed otherwise.
     */
     static void showChoiceDialog (juce::Component* near, std::function<void (int)> onResult, const juce::String& title, const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third);
 

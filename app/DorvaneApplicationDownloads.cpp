@@ -6,6 +6,7 @@
 #include <platform/KnownFolders.h>
 #include <zq/features/download/DownloadAddressPolicy.h>
 #include <zq/features/update/DownloadFileName.h>
+#include <zq/settings/SettingsKeys.h>
 
 // Downloads, installer runs and the installed-status poll: the application's side of an
 // installation.
@@ -129,7 +130,7 @@ void DorvaneApplication::onDownloadFinished (const BuildInfo& build, const juce:
     {
         if (settings != nullptr)
             if (auto* user = settings->getUserSettings())
-                user->setValue ("InstallerPath", getSelfUpdateInstallerFile().getFullPathName());
+                user->setValue (zq::Settings::Keys::installerPath, getSelfUpdateInstallerFile().getFullPathName());
 
         (void) runInstaller (target, ClientId::None);
     }

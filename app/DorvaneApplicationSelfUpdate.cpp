@@ -3,7 +3,9 @@
 #include "KPXSettings.h"
 #include "views/MainComponent.h"
 
+#include <zq/features/ButtonBar.h>
 #include <zq/features/update/VersionCompare.h>
+#include <zq/settings/SettingsKeys.h>
 
 #include <cstdlib>
 
@@ -15,7 +17,7 @@ namespace
 using Channel = zq::Features::UpdateManager::Channel;
 using UpdateStatus = zq::Features::UpdateManager::UpdateStatus;
 
-constexpr int versionExpiredBit = 16;
+constexpr int versionExpiredBit = zq::Settings::AppSettings::versionExpiredBit;
 } // namespace
 
 //==============================================================================
@@ -107,7 +109,7 @@ bool DorvaneApplication::readBuildExpiredFlag() const
         return false;
 
     if (auto* user = settings->getUserSettings())
-        return (user->getIntValue ("VersionData", 0) & versionExpiredBit) != 0;
+        return (user->getIntValue (zq::Settings::Keys::versionData, 0) & versionExpiredBit) != 0;
 
     return false;
 }
@@ -121,7 +123,7 @@ void DorvaneApplication::storeBuildExpiredFlag (bool expired)
 
     // Every other bit is noise, so the value says nothing by itself.
     if (auto* user = settings->getUserSettings())
-        user->setValue ("VersionData", (std::rand() & ~versionExpiredBit) | (expired ? versionExpiredBit : 0));
+        user->setValue (zq::Settings::Keys::versionData, (std::rand() & ~versionExpiredBit) | (expired ? versionExpiredBit : 0));
 }
 
 //==============================================================================
@@ -246,7 +248,7 @@ void DorvaneApplication::handleBuildExpired()
 
         auto& self = **app;
 
-        if (result != 1)
+        if (result != zq::Features::ButtonBar::okKind)
         {
             exitApp (0);
             return;

@@ -3,9 +3,14 @@
 #include "LocalRunSettings.h"
 #include "StandInInstallers.h"
 
+#include <zq/settings/ServiceAddress.h>
+#include <zq/settings/SettingsKeys.h>
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
+
+namespace Keys = zq::Settings::Keys;
 
 namespace dorvane::test
 {
@@ -116,11 +121,11 @@ bool StandInDemo::writeSettings (const juce::File& settingsFile, const juce::Str
     fileOptions.millisecondsBeforeSaving = -1;
 
     juce::PropertiesFile properties (settingsFile, fileOptions);
-    properties.setValue ("MakerWebSiteUrl", baseUrl + webSitePath);
+    properties.setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::makerWebSite), baseUrl + webSitePath);
     properties.setValue ("VersionsApiKey", VersionsService::defaultApiKey);
 
     // The user-name and password form: a run on a virtual display has no browser to sign in with.
-    properties.setValue ("LoginFlow", "0");
+    properties.setValue (Keys::loginFlow, "0");
     return properties.save();
 }
 } // namespace dorvane::test

@@ -1,5 +1,6 @@
 #include "ClientTabButton.h"
 
+#include <app/BuildModel.h>
 #include <app/DorvaneApplication.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ ClientTabButton::ClientTabButton (ClientId productToShow) :
     zq::View::Components::Button (0),
     product (productToShow)
 {
-    const auto name = getDisplayName (static_cast<int> (productToShow));
+    const auto name = getDisplayName (productToShow);
     setName (name);
     setButtonText (name);
     horizontalContent = 0;
@@ -25,10 +26,10 @@ ClientTabButton::ClientTabButton (ClientId productToShow) :
 
 ClientTabButton::~ClientTabButton() = default;
 
-juce::String ClientTabButton::getDisplayName (int productId)
+juce::String ClientTabButton::getDisplayName (ClientId productToName)
 {
     // The product's long name, the same that the tab's tooltip and the rest of the program use.
-    return DorvaneApplication::getProductName (static_cast<ClientId> (productId), false);
+    return DorvaneApplication::getProductName (productToName, false);
 }
 
 juce::Rectangle<float> ClientTabButton::getDotBounds() const
@@ -49,7 +50,7 @@ void ClientTabButton::paintOverChildren (juce::Graphics& g)
         g.fillRect (0, 3, std::min (w, 1), std::max (h - 6, 0));
     }
 
-    if (status < 2)
+    if (status < static_cast<int> (VersionStatus::Installed))
     {
         g.setColour (mark.withAlpha (static_cast<juce::uint8> (0x80)));
         g.fillRoundedRectangle (getDotBounds(), 3.0f);

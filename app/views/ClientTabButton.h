@@ -19,12 +19,12 @@ public:
 
     /** The tab's text for a product id: the product's long display name, empty for ids
         without one. */
-    [[nodiscard]] static juce::String getDisplayName (int productId);
+    [[nodiscard]] static juce::String getDisplayName (ClientId productToName);
 
     /** The product the tab stands for. */
     [[nodiscard]] ClientId getProduct() const noexcept { return product; }
 
-    /** The product's status as a VersionStatus value: below 2 shows the dot. */
+    /** The product's status as a VersionStatus value: below Installed shows the dot. */
     [[nodiscard]] int getStatus() const noexcept { return status; }
     void setStatus (int newStatus) noexcept { status = newStatus; }
 

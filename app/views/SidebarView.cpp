@@ -107,12 +107,10 @@ int SidebarView::getTabStatus (ClientId product)
     auto model = app->buildModel;
     auto status = static_cast<int> (model.getStatus (product));
 
-    if (status > 1)
+    if (status >= static_cast<int> (VersionStatus::Installed))
     {
         // Only the free workstation, Orvix and Lumo have add-ons.
-        const auto id = static_cast<int> (product);
-
-        if (id >= 0 && id <= 2)
+        if (product == ClientId::Qlb || product == ClientId::Orvix || product == ClientId::Lumo)
         {
             for (const auto& build : model.getFilteredBuilds (product, false, false, false))
             {

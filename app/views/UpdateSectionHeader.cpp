@@ -1,5 +1,7 @@
 #include "UpdateSectionHeader.h"
 
+#include <zq/features/update/CatalogTypes.h>
+
 UpdateSectionHeader::UpdateSectionHeader (int kind) :
     UpdateSectionHeader (getTextForKind (kind))
 {
@@ -15,13 +17,16 @@ UpdateSectionHeader::~UpdateSectionHeader() = default;
 
 juce::String UpdateSectionHeader::getTextForKind (int kind)
 {
-    switch (kind)
+    using Channel = zq::Features::Update::Channel;
+
+    switch (static_cast<Channel> (kind))
     {
-        case 0: return "Beta";
-        case 1: return "Early Access";
-        case 2: return "App";
-        case 3: return "Add-ons";
-        case 4: return "Rollbacks";
+        case Channel::Beta: return "Beta";
+        case Channel::EarlyAccess: return "Early Access";
+        case Channel::Production: return "App";
+        case Channel::AddOns: return "Add-ons";
+        case Channel::Rollback: return "Rollbacks";
+        case Channel::Unknown:
         default: return {};
     }
 }

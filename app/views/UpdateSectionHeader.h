@@ -12,7 +12,7 @@
 class UpdateSectionHeader : public zq::View::ZDNComponentT<juce::Component>
 {
 public:
-    /** The caption of a build channel's section (0 beta, 1 early access, 2 app, 3 add-ons, 4 rollbacks); empty for others. */
+    /** The caption of a build channel's section (a Channel value: beta, early access, app, add-ons, rollbacks); empty for others. */
     explicit UpdateSectionHeader (int kind);
 
     /** A caption of its own. */

@@ -35,7 +35,8 @@ void VersionItem::updateProductIcon()
 {
     using Id = ClientId;
     const auto id = build.productClientId;
-    const auto addOnTint = juce::Colour (id == Id::Lumo || id == Id::LumoMembership ? lumoBlue : orvixOrange);
+    const auto product = zq::Features::Update::productOfMembership (id);
+    const auto addOnTint = juce::Colour (product == Id::Lumo ? lumoBlue : orvixOrange);
 
     Icon icon { DorvaneResources::productbar_svg, DorvaneResources::productbar_svgSize };
     juce::Colour tint;
@@ -70,9 +71,9 @@ void VersionItem::updateProductIcon()
             }
         }
     }
-    else if (id == Id::Orvix || id == Id::OrvixMembership || id == Id::Lumo || id == Id::LumoMembership)
+    else if (product == Id::Orvix || product == Id::Lumo)
     {
-        const auto orvix = id == Id::Orvix || id == Id::OrvixMembership;
+        const auto orvix = product == Id::Orvix;
         icon = orvix ? Icon { DorvaneResources::productorvix_svg, DorvaneResources::productorvix_svgSize }
                      : Icon { DorvaneResources::productlumo_svg, DorvaneResources::productlumo_svgSize };
         tint = juce::Colour (orvix ? orvixOrange : lumoBlue);

@@ -58,12 +58,15 @@ TEST_F (ChoiceDialogFixture, EachButtonAnswersWithItsKindAndClosingAnswersZero)
         int answer; // 0: the dialog is closed instead
     };
 
+    using zq::Features::ButtonBar;
+    constexpr int ok = ButtonBar::okKind, custom1 = ButtonBar::custom1Kind, custom2 = ButtonBar::custom2Kind;
+
     const Case cases[] = {
-        { {}, {}, { 1 }, 1 },
-        { "Later", {}, { 1, 4 }, 4 },
-        { "Later", "Skip", { 1, 4, 8 }, 8 },
-        { "Later", "Skip", { 1, 4, 8 }, 1 },
-        { "Later", {}, { 1, 4 }, 0 },
+        { {}, {}, { ok }, ok },
+        { "Later", {}, { ok, custom1 }, custom1 },
+        { "Later", "Skip", { ok, custom1, custom2 }, custom2 },
+        { "Later", "Skip", { ok, custom1, custom2 }, ok },
+        { "Later", {}, { ok, custom1 }, 0 },
     };
 
     for (const auto& c : cases)
@@ -84,12 +87,12 @@ TEST_F (ChoiceDialogFixture, EachButtonAnswersWithItsKindAndClosingAnswersZero)
 
         std::vector<int> kinds;
 
-        for (const auto kind : { 1, 2, 4, 8 })
+        for (const auto kind : { ok, int (ButtonBar::denyKind), custom1, custom2 })
             if (bar.findButton (kind) != nullptr)
                 kinds.push_back (kind);
 
         EXPECT_EQ (kinds, c.kinds);
-        EXPECT_EQ (bar.findButton (1)->getButtonText(), "Update Now");
+        EXPECT_EQ (bar.findButton (ok)->getButtonText(), "Update Now");
 
         if (c.answer == 0)
             dialog->closeButtonPressed();

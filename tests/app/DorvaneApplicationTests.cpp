@@ -9,12 +9,15 @@
 #include <tests/app/ApplicationSingletons.h>
 #include <tests/support/PropertiesFileContents.h>
 #include <tests/support/X11Windows.h>
+#include <zq/settings/SettingsKeys.h>
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include <csignal>
+
+namespace Keys = zq::Settings::Keys;
 
 namespace
 {
@@ -122,14 +125,14 @@ TEST_F (DorvaneProcessTest, StartsWithItsWindowAndACleanQuitLeavesTheSettingsFil
     const auto values = readSettings();
 
     for (const auto& [key, expected] : dorvane::test::PropertyValues {
-             { "ClientId", "1" }, { "ShowAddOns", "1" }, { "ShowEA", "0" }, { "ShowBeta", "0" }, { "NormalExit", "1" } })
+             { Keys::clientId, "1" }, { Keys::showAddOns, "1" }, { Keys::showEarlyAccess, "0" }, { Keys::showBeta, "0" }, { Keys::normalExit, "1" } })
     {
         ASSERT_EQ (values.count (key), 1u) << key;
         EXPECT_EQ (values.at (key), expected) << key;
     }
 
-    EXPECT_TRUE (values.at ("WindowState").isNotEmpty());
-    EXPECT_TRUE (std::regex_match (values.at ("LastCloseTime").toStdString(),
+    EXPECT_TRUE (values.at (Keys::windowState).isNotEmpty());
+    EXPECT_TRUE (std::regex_match (values.at (Keys::lastCloseTime).toStdString(),
                                    std::regex (R"(^\d{8}T\d{6}\.\d{3}(Z|[+-]\d{4})$)")));
 }
 
@@ -153,7 +156,7 @@ TEST_F (DorvaneProcessTest, TerminationSignalsQuitAsClosingTheWindowDoesAndNoChi
     for (const auto signalNumber : { SIGTERM, SIGHUP })
     {
         SCOPED_TRACE (signalNumber == SIGTERM ? "SIGTERM" : "SIGHUP");
-        writeSettings ({ { "ClientId", "2" } });
+        writeSettings ({ { Keys::clientId, "2" } });
 
         auto dorvane = startDorvane();
         ASSERT_NE (dorvane, nullptr);
@@ -168,11 +171,11 @@ TEST_F (DorvaneProcessTest, TerminationSignalsQuitAsClosingTheWindowDoesAndNoChi
         EXPECT_EQ (dorvane->getExitCode(), 0);
 
         const auto values = readSettings();
-        ASSERT_EQ (values.count ("NormalExit"), 1u);
-        EXPECT_EQ (values.at ("NormalExit"), "1");
-        EXPECT_EQ (values.count ("LastCloseTime"), 1u);
-        EXPECT_TRUE (values.at ("WindowState").isNotEmpty());
-        EXPECT_EQ (values.at ("ClientId"), "2");
+        ASSERT_EQ (values.count (Keys::normalExit), 1u);
+        EXPECT_EQ (values.at (Keys::normalExit), "1");
+        EXPECT_EQ (values.count (Keys::lastCloseTime), 1u);
+        EXPECT_TRUE (values.at (Keys::windowState).isNotEmpty());
+        EXPECT_EQ (values.at (Keys::clientId), "2");
     }
 }
 
@@ -214,7 +217,7 @@ TEST_F (DorvaneProcessTest, ASecondStartEndsAtOnceAndLeavesTheFirstAlone)
     EXPECT_EQ (dorvane::test::findTopLevelWindows ("Dorvane").size(), 1u);
 
     closeAndWaitForExit (*first, window);
-    EXPECT_EQ (readSettings().at ("ClientId"), "1") << "the second start's command line is ignored";
+    EXPECT_EQ (readSettings().at (Keys::clientId), "1") << "the second start's command line is ignored";
 }
 
 TEST_F (DorvaneProcessTest, TheStartProductComesFromTheSettingsAndTheCommandLine)
@@ -241,7 +244,7 @@ TEST_F (DorvaneProcessTest, TheStartProductComesFromTheSettingsAndTheCommandLine
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE (juce::String (testCase.stored) + " " + (testCase.argument != nullptr ? testCase.argument : ""));
-        writeSettings ({ { "ClientId", testCase.stored } });
+        writeSettings ({ { Keys::clientId, testCase.stored } });
 
         juce::StringArray arguments;
 
@@ -252,14 +255,14 @@ TEST_F (DorvaneProcessTest, TheStartProductComesFromTheSettingsAndTheCommandLine
         ASSERT_NE (dorvane, nullptr);
         closeAndWaitForExit (*dorvane, waitForTheWindow());
 
-        EXPECT_EQ (readSettings().at ("ClientId"), testCase.expected);
+        EXPECT_EQ (readSettings().at (Keys::clientId), testCase.expected);
     }
 }
 
 TEST_F (DorvaneProcessTest, TheWindowAndTheFiltersComeBackAsTheyWereLeft)
 {
     const dorvane::test::PropertyValues saved {
-        { "WindowState", "120 140 900 600" }, { "ShowAddOns", "0" }, { "ShowEA", "1" }, { "ShowBeta", "1" }
+        { Keys::windowState, "120 140 900 600" }, { Keys::showAddOns, "0" }, { Keys::showEarlyAccess, "1" }, { Keys::showBeta, "1" }
     };
 
     writeSettings (saved);
@@ -337,10 +340,10 @@ TEST (DorvaneApplicationLifecycle, StartUpBuildsInOrderAndShutdownTakesItDownAga
         EXPECT_EQ (app.downloadManager, nullptr);
         EXPECT_EQ (zq::Features::UpdateManager::getInstance()->getDownloadManager(), nullptr);
         auto* user = app.settings->getUserSettings();
-        EXPECT_EQ (user->getIntValue ("ClientId"), 2);
-        EXPECT_TRUE (user->getBoolValue ("ShowBeta"));
-        EXPECT_TRUE (user->getValue ("WindowState").isNotEmpty()) << "written before the window went";
-        EXPECT_FALSE (user->containsKey ("NormalExit"));
+        EXPECT_EQ (user->getIntValue (Keys::clientId), 2);
+        EXPECT_TRUE (user->getBoolValue (Keys::showBeta));
+        EXPECT_TRUE (user->getValue (Keys::windowState).isNotEmpty()) << "written before the window went";
+        EXPECT_FALSE (user->containsKey (Keys::normalExit));
     }
 
     // The application object is gone: its look-and-feel is no longer the default.

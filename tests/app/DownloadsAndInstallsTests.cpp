@@ -11,6 +11,7 @@
 #include <zq/features/DialogContentView.h>
 #include <zq/features/ViewWithButtonBar.h>
 #include <zq/features/update/DownloadFileName.h>
+#include <zq/settings/SettingsKeys.h>
 #include <zq/view/Dialog.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <algorithm>
 
 #include <sys/stat.h>
+
+namespace Keys = zq::Settings::Keys;
 
 namespace
 {
@@ -603,7 +606,7 @@ TEST_F (ApplicationInstalls, TheSelfUpdateIsOfferedOncePerSequenceAndInstallsSil
     const auto log = argumentLog ("DorvaneSetup-1.3.sh");
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([&] { return log.existsAsFile(); }, 10000));
     EXPECT_EQ (dorvane::test::readArgumentLog (log).joinIntoString ("|"), targetOf (build).getFullPathName() + "|/SILENT|/AUTORUN");
-    EXPECT_EQ (app->settings->getUserSettings()->getValue ("InstallerPath"), targetOf (build).getFullPathName());
+    EXPECT_EQ (app->settings->getUserSettings()->getValue (Keys::installerPath), targetOf (build).getFullPathName());
 
     EXPECT_TRUE (dorvane::test::runMessageLoopUntil ([&] { return quitRequests == 1; }, 5000)) << "the program asks to quit";
 
@@ -636,7 +639,7 @@ TEST_F (ApplicationInstalls, TheSelfUpdateIsOfferedOncePerSequenceAndInstallsSil
 
 TEST_F (ApplicationInstalls, AStoredExpiryShowsTheDialogAtStartUpAndAgainAfterAFailedUpdate)
 {
-    setSetting ("VersionData", 16 | 5);
+    setSetting (Keys::versionData, 16 | 5);
     start();
 
     // No newer build is known yet: the dialog offers the download all the same.
@@ -681,7 +684,7 @@ TEST_F (ApplicationInstalls, TheExpiryFlagFollowsEveryCheckOfThisProgramOnly)
 
     for (const auto& [stored, expired] : { std::pair { 16, true }, std::pair { 17, true }, std::pair { 15, false }, std::pair { 0, false } })
     {
-        user->setValue ("VersionData", stored);
+        user->setValue (Keys::versionData, stored);
         EXPECT_EQ (app->readBuildExpiredFlag(), expired) << stored;
     }
 
@@ -728,10 +731,10 @@ TEST_F (ApplicationInstalls, TheExpiryFlagFollowsEveryCheckOfThisProgramOnly)
         EXPECT_EQ (app->readBuildExpiredFlag(), testCase.expired);
 
         // A check of another product leaves both alone.
-        const auto storedBefore = user->getIntValue ("VersionData");
+        const auto storedBefore = user->getIntValue (Keys::versionData);
         runCheck (ClientId::Orvix);
         EXPECT_EQ (app->buildExpired, testCase.expired);
-        EXPECT_EQ (user->getIntValue ("VersionData"), storedBefore);
+        EXPECT_EQ (user->getIntValue (Keys::versionData), storedBefore);
 
         // An expired build got the dialog (once per run): dismissed, it asks to quit.
         if (auto* dialog = findDialog())
@@ -761,7 +764,7 @@ TEST_F (ApplicationInstalls, TheProfilePictureIsCachedBesideAndAFailedWriteKeeps
     EXPECT_EQ (file.getFileName(), "ProfileImage.png");
     EXPECT_TRUE (file.getFullPathName().contains ("Users Cache/kim/Images"));
 
-    const auto cachedFlag = [&] { return app->settings->getUserSettings()->getBoolValue ("ProfileImageCachedkim", false); };
+    const auto cachedFlag = [&] { return app->settings->getUserSettings()->getBoolValue (Keys::profileImageCachedPrefix + juce::String ("kim"), false); };
     const auto pictureSize = [&] { auto image = juce::ImageFileFormat::loadFrom (file); return std::pair { image.getWidth(), image.getHeight() }; };
 
     // Hold the picture: the placeholder is written at once.

@@ -6,6 +6,7 @@
 #include <tests/support/RealKeyboard.h>
 #include <tests/support/RealMouse.h>
 #include <tests/support/X11Windows.h>
+#include <zq/settings/SettingsKeys.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,6 +14,8 @@
 
 #include <csignal>
 #include <functional>
+
+namespace Keys = zq::Settings::Keys;
 
 /*
     The main road, walked as a user walks it: the real program as a child process on the
@@ -349,11 +352,11 @@ TEST_F (MainRoad, SignInInstallQueueCancelReleaseNotesSignOutAndQuit)
         return found != settings.end() ? found->second : juce::String();
     };
 
-    EXPECT_EQ (value ("LoginFlow"), "0");
+    EXPECT_EQ (value (Keys::loginFlow), "0");
     // The beta filter stays as chosen; the early-access one went off with the list's last
     // early-access build when the user signed out.
-    EXPECT_EQ (value ("ShowBeta"), "1");
-    EXPECT_EQ (value ("ShowEA"), "0");
-    EXPECT_TRUE (value ("ApiRefreshToken").isEmpty()) << "a token stays after signing out";
-    EXPECT_EQ (value ("NormalExit"), "1");
+    EXPECT_EQ (value (Keys::showBeta), "1");
+    EXPECT_EQ (value (Keys::showEarlyAccess), "0");
+    EXPECT_TRUE (value (Keys::apiRefreshToken).isEmpty()) << "a token stays after signing out";
+    EXPECT_EQ (value (Keys::normalExit), "1");
 }

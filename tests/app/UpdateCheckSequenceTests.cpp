@@ -2,6 +2,7 @@
 #include <app/KPXSettings.h>
 #include <tests/app/ApplicationSingletons.h>
 #include <zq/features/account/SignInManager.h>
+#include <zq/settings/SettingsKeys.h>
 #include <zq/utils/networking/Networking.h>
 
 #include <standins/LocalRunSettings.h>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <mutex>
+
+namespace Keys = zq::Settings::Keys;
 
 namespace
 {
@@ -146,7 +149,7 @@ protected:
     void writeSignedInSettings (const juce::String& product = "1")
     {
         const auto token = accounts->issueRefreshToken ("u-1", zq::VQAPI::kClientKeyDorvane);
-        writeSettings ({ { "ApiRefreshToken", token }, { "UserName", "alice" }, { "UserId", "u-1" }, { "ClientId", product } });
+        writeSettings ({ { Keys::apiRefreshToken, token }, { Keys::userName, "alice" }, { Keys::userId, "u-1" }, { Keys::clientId, product } });
     }
 
     void startApplication()
@@ -677,7 +680,7 @@ TEST_F (UpdateCheckSequence, ProductSwitchesLoadTheStoredSignInMethodAtOnce)
 {
     // A sign-in asked for as soon as the window shows must not wait for the configuration's
     // timed run to learn which form to use. (The client starts out with the browser.)
-    writeSettings ({ { "LoginFlow", "0" } });
+    writeSettings ({ { Keys::loginFlow, "0" } });
     startApplication();
     auto& client = *zq::VQAPI::ApiClient::GetInstance();
     EXPECT_EQ (client.loginFlow.load(), zq::VQAPI::ApiClient::PasswordLoginFlow);

@@ -217,7 +217,7 @@ void GalleryComponent::buildSections()
             add (buttons, std::move (button), preset.caption, preset.width, preset.height);
         }
 
-        auto disabled = std::make_unique<Button> (7u);
+        auto disabled = std::make_unique<Button> (Button::okType);
         disabled->setEnabled (false);
         add (buttons, std::move (disabled), "7 disabled", 90, 28);
 
@@ -228,7 +228,7 @@ void GalleryComponent::buildSections()
             add (buttons, std::move (toggle), on ? "17 switch on" : "17 switch off", 40, 28);
         }
 
-        auto menu = std::make_unique<Button> (7u);
+        auto menu = std::make_unique<Button> (Button::okType);
         menu->kind = Button::menuButtonKind;
         menu->setButtonText ("Menu");
         add (buttons, std::move (menu), "menu button", 90, 28);
@@ -292,7 +292,7 @@ void GalleryComponent::buildSections()
     {
         for (const auto buttonCount : { 1, 2, 3 })
         {
-            auto opener = std::make_unique<Button> (7u);
+            auto opener = std::make_unique<Button> (Button::okType);
             opener->setButtonText ("Show");
             opener->onClick = [this, buttonCount] { showMessageBox (buttonCount); };
             add (dialogs, std::move (opener), juce::String (buttonCount) + (buttonCount == 1 ? " button" : " buttons"), 90, 28);

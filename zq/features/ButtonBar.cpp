@@ -38,7 +38,7 @@ void giveFaintFace (juce::Component& component, juce::Colour foreground)
 
 //==============================================================================
 ButtonBar::Button::Button (ButtonBar& owner) :
-    zq::View::Components::Button (503),
+    zq::View::Components::Button (zq::View::Components::Button::defaultStyleId),
     bar (owner)
 {
 }
@@ -88,7 +88,7 @@ ButtonBar::ButtonBar (const Config& barConfig, std::unique_ptr<juce::Component> 
 
     if (config.helpId >= 0)
     {
-        helpButton.setButtonText (zq::View::Localization::GetLocalizedString (4));
+        helpButton.setButtonText (zq::View::Localization::GetLocalizedString (zq::View::Localization::CommonText::help));
         helpButton.setCommandToTrigger (&zq::View::Utils::getSharedCommandManager(), (juce::CommandID) config.helpId, true);
         addAndMakeVisible (helpButton);
     }
@@ -113,14 +113,14 @@ void ButtonBar::createButtons()
 
     switch (config.buttons)
     {
-        case 1: kinds = { okKind }; break;
-        case 3: kinds = { okKind, denyKind }; break;
-        case 4: kinds = { custom1Kind }; break;
-        case 5: kinds = { okKind, custom1Kind }; break;
-        case 12: kinds = { custom1Kind, custom2Kind }; break;
-        case 13: kinds = { okKind, custom1Kind, custom2Kind }; break;
-        case 28: kinds = { custom1Kind, custom2Kind, custom3Kind }; break;
-        case 29: kinds = { okKind, custom1Kind, custom2Kind, custom3Kind }; break;
+        case okKind: kinds = { okKind }; break;
+        case okKind | denyKind: kinds = { okKind, denyKind }; break;
+        case custom1Kind: kinds = { custom1Kind }; break;
+        case okKind | custom1Kind: kinds = { okKind, custom1Kind }; break;
+        case custom1Kind | custom2Kind: kinds = { custom1Kind, custom2Kind }; break;
+        case okKind | custom1Kind | custom2Kind: kinds = { okKind, custom1Kind, custom2Kind }; break;
+        case custom1Kind | custom2Kind | custom3Kind: kinds = { custom1Kind, custom2Kind, custom3Kind }; break;
+        case okKind | custom1Kind | custom2Kind | custom3Kind: kinds = { okKind, custom1Kind, custom2Kind, custom3Kind }; break;
         default: break;
     }
 
@@ -185,8 +185,8 @@ juce::String ButtonBar::getButtonCaption (int kind)
 {
     switch (kind)
     {
-        case cancelKind: return zq::View::Localization::GetLocalizedString (1);
-        case okKind: return zq::View::Localization::GetLocalizedString (0);
+        case cancelKind: return zq::View::Localization::GetLocalizedString (zq::View::Localization::CommonText::cancel);
+        case okKind: return zq::View::Localization::GetLocalizedString (zq::View::Localization::CommonText::ok);
         case denyKind: return "Deny";
         case custom1Kind: return "Custom1";
         case custom2Kind: return "Custom2";

@@ -65,7 +65,7 @@ public:
         [[nodiscard]] virtual const juce::Font& getDefaultFont() = 0;
     };
 
-    /** A button of the bar: the in-house button (style 503) at least 80 pixels wide. */
+    /** A button of the bar: the in-house button (the default style id) at least 80 pixels wide. */
     class Button : public zq::View::Components::Button
     {
     public:

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 
 #include "BuildSecrets.h"
+#include "SettingsKeys.h"
 
 #include <zq/vqapi/ApiClient.h>
 
@@ -14,7 +15,6 @@ namespace
 constexpr auto brandFolderName = "Brindlex";
 constexpr auto settingsSuffix = ".settings";
 constexpr int millisecondsBeforeSaving = 3000;
-constexpr int versionExpiredBit = 16;
 
 /** A user name as one folder name, or empty when it cannot be one (it would leave the cache). */
 juce::String folderNameForUser (const std::string& userName)
@@ -120,7 +120,7 @@ void AppSettings::initialiseProperties()
     properties->setStorageParameters (options);
 
     if (auto* user = properties->getUserSettings())
-        user->removeValue ("NormalExit");
+        user->removeValue (Keys::normalExit);
 }
 
 void AppSettings::saveOnExit()
@@ -130,8 +130,8 @@ void AppSettings::saveOnExit()
 
     if (auto* user = properties->getUserSettings())
     {
-        user->setValue ("NormalExit", true);
-        user->setValue ("LastCloseTime", juce::Time::getCurrentTime().toISO8601 (false));
+        user->setValue (Keys::normalExit, true);
+        user->setValue (Keys::lastCloseTime, juce::Time::getCurrentTime().toISO8601 (false));
     }
 
     saveIfNeeded();
@@ -214,27 +214,27 @@ void AppSettings::setValue (const juce::String& key, const juce::var& value)
 
 std::string AppSettings::getUserId() const
 {
-    return getStringValue ("UserId").toStdString();
+    return getStringValue (Keys::userId).toStdString();
 }
 
 void AppSettings::setUserId (const std::string& userId)
 {
-    setValue ("UserId", juce::String::fromUTF8 (userId.c_str()));
+    setValue (Keys::userId, juce::String::fromUTF8 (userId.c_str()));
 }
 
 std::string AppSettings::getUserName() const
 {
-    return getStringValue ("UserName").toStdString();
+    return getStringValue (Keys::userName).toStdString();
 }
 
 void AppSettings::setUserName (const std::string& userName)
 {
-    setValue ("UserName", juce::String::fromUTF8 (userName.c_str()));
+    setValue (Keys::userName, juce::String::fromUTF8 (userName.c_str()));
 }
 
 std::string AppSettings::getApiRefreshToken() const
 {
-    const auto stored = getStringValue ("ApiRefreshToken");
+    const auto stored = getStringValue (Keys::apiRefreshToken);
 
     if (stored.isEmpty())
         return {};
@@ -251,21 +251,23 @@ void AppSettings::setApiRefreshToken (const std::string& token)
     if (getUserSettings() == nullptr)
         return;
 
-    setValue ("ApiRefreshToken", token.empty() ? juce::String() : protectToken (token));
+    setValue (Keys::apiRefreshToken, token.empty() ? juce::String() : protectToken (token));
 }
 
 int AppSettings::getLoginFlow() const
 {
-    if (auto* user = getUserSettings())
-        return user->getIntValue ("LoginFlow", 1);
+    using Client = VQAPI::ApiClient;
 
-    return 1;
+    if (auto* user = getUserSettings())
+        return user->getIntValue (Keys::loginFlow, Client::BrowserLoginFlow);
+
+    return Client::BrowserLoginFlow;
 }
 
 void AppSettings::setLoginFlow (int loginFlow)
 {
-    const auto limited = juce::jlimit (0, 1, loginFlow);
-    setValue ("LoginFlow", limited);
+    const auto limited = juce::jlimit<int> (VQAPI::ApiClient::PasswordLoginFlow, VQAPI::ApiClient::BrowserLoginFlow, loginFlow);
+    setValue (Keys::loginFlow, limited);
 
     // The web-API client signs in and refreshes with the same limited value.
     VQAPI::ApiClient::GetInstance()->loginFlow = limited;
@@ -274,7 +276,7 @@ void AppSettings::setLoginFlow (int loginFlow)
 int AppSettings::getUseTestEndpoints() const
 {
     if (auto* user = getUserSettings())
-        return user->getIntValue ("UseTestEndpoints", 0);
+        return user->getIntValue (Keys::useTestEndpoints, 0);
 
     return 0;
 }
@@ -282,14 +284,14 @@ int AppSettings::getUseTestEndpoints() const
 bool AppSettings::isVersionExpired() const
 {
     if (auto* user = getUserSettings())
-        return (user->getIntValue ("VersionData", 0) & versionExpiredBit) != 0;
+        return (user->getIntValue (Keys::versionData, 0) & versionExpiredBit) != 0;
 
     return false;
 }
 
 void AppSettings::setProfileImageCached (const std::string& userName, bool cached)
 {
-    setValue ("ProfileImageCached" + juce::String::fromUTF8 (userName.c_str()), cached);
+    setValue (Keys::profileImageCachedPrefix + juce::String::fromUTF8 (userName.c_str()), cached);
 }
 
 //==============================================================================

@@ -26,6 +26,9 @@ namespace zq::Settings
 class AppSettings : public juce::DeletedAtShutdown
 {
 public:
+    /** The bit value of "VersionData" that says this program's build has reached its end of life. */
+    static constexpr int versionExpiredBit = 16;
+
     ~AppSettings() override;
 
     //==============================================================================
@@ -81,7 +84,7 @@ public:
     /** "UseTestEndpoints": a set of bit values that select test services (0 when missing). */
     virtual int getUseTestEndpoints() const;
 
-    /** Bit value 16 of "VersionData": this program's build has reached its end of life. */
+    /** Bit value versionExpiredBit of "VersionData": this program's build has reached its end of life. */
     bool isVersionExpired() const;
 
     /** Records whether the user's profile picture is in the cache ("ProfileImageCached" + name). */

@@ -39,7 +39,7 @@ TaskProgressView::TaskProgressView (bool isIndeterminate) :
     indeterminate (isIndeterminate)
 {
     message.setText ("Running...", juce::dontSendNotification);
-    button.setButtonText (Localization::GetLocalizedString (1));
+    button.setButtonText (Localization::GetLocalizedString (Localization::CommonText::cancel));
     button.onClick = [this] { Utils::exitModalDialog (*this, 0); };
 
     addAndMakeVisible (message);

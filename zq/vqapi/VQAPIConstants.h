@@ -15,21 +15,40 @@
 namespace zq::VQAPI
 {
 //==============================================================================
+// Product codes: what a product presents as its client version ("x-client-version").
+
+/** The Qlb edition. */
+inline constexpr const char* kProductCodeQlb = "QLBO100";
+
+/** The Orvix workstation. */
+inline constexpr const char* kProductCodeOrvix = "ORVX100";
+
+/** The Lumo workstation. */
+inline constexpr const char* kProductCodeLumo = "LUMX100";
+
+/** Dorvane itself. */
+inline constexpr const char* kProductCodeDorvane = "KPX100";
+
+/** The plug-ins. */
+inline constexpr const char* kProductCodePluginsGwt = "GWT100";
+inline constexpr const char* kProductCodePluginsQv = "QV100";
+
+//==============================================================================
 // OAuth client keys: what a product presents as its OAuth client id and as "x-client-id".
 
-/** The Qlb edition ("QLBO100"). */
+/** The Qlb edition (kProductCodeQlb). */
 inline const std::string kClientKeyQlb = "rixuuxfb_wym";
 
-/** The Orvix workstation ("ORVX100"). */
+/** The Orvix workstation (kProductCodeOrvix). */
 inline const std::string kClientKeyOrvix = "txztqduc_sguzj";
 
-/** The Lumo workstation ("LUMX100"). */
+/** The Lumo workstation (kProductCodeLumo). */
 inline const std::string kClientKeyLumo = "qekwwmon_vqdq";
 
-/** Dorvane itself ("KPX100"). */
+/** Dorvane itself (kProductCodeDorvane). */
 inline const std::string kClientKeyDorvane = "kkndwvoe_lyshmsv";
 
-/** The plug-ins ("GWT100", "QV100"). */
+/** The plug-ins (kProductCodePluginsGwt, kProductCodePluginsQv). */
 inline const std::string kClientKeyPlugins = "sshxgihu_nhxsgfx";
 
 /** Every other product. */

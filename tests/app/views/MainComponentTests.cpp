@@ -6,9 +6,12 @@
 #include <app/views/SidebarView.h>
 #include <app/views/TitleView.h>
 #include <tests/support/DesktopComponents.h>
+#include <zq/settings/SettingsKeys.h>
 
 #include <atomic>
 #include <thread>
+
+namespace Keys = zq::Settings::Keys;
 
 // The main window and its content: building, layout, painting, the status entry points (from
 // the message thread and from workers), the sign-in box, download reports and moving the
@@ -469,8 +472,8 @@ TEST_F (MainWindowFixture, TheSavedStateBringsTheWindowBackAndTheDestructorResto
     EXPECT_NE (dynamic_cast<KPX::Presentation::KPXLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), lookAndFeel.get())
         << "the window hands the desktop back to the framework's look-and-feel";
 
-    // The saved state lives in the settings, under "WindowState".
-    app.settings->getUserSettings()->setValue ("WindowState", state);
+    // The saved state lives in the settings, under Keys::windowState.
+    app.settings->getUserSettings()->setValue (Keys::windowState, state);
 
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     window = std::make_unique<MainWindow> ("Dorvane");

@@ -4,10 +4,13 @@
 #include <tests/support/PropertiesFileContents.h>
 #include <zq/settings/AppSettings.h>
 #include <zq/settings/BuildSecrets.h>
+#include <zq/settings/SettingsKeys.h>
 
 #include <gtest/gtest.h>
 
 #include <regex>
+
+namespace Keys = zq::Settings::Keys;
 
 namespace
 {
@@ -37,6 +40,45 @@ protected:
 };
 } // namespace
 
+TEST (SettingsKeys, KeepTheSpellingThatFilesOfEarlierBuildsHold)
+{
+    // The tests name keys by their constants; this table alone holds them to the stored format.
+    using zq::Settings::ServiceAddress;
+    const auto address = [] (ServiceAddress a) { return zq::Settings::getServiceAddressKey (a); };
+
+    const std::pair<juce::String, const char*> keys[] {
+        { Keys::userId, "UserId" },
+        { Keys::userName, "UserName" },
+        { Keys::apiRefreshToken, "ApiRefreshToken" },
+        { Keys::loginFlow, "LoginFlow" },
+        { Keys::useTestEndpoints, "UseTestEndpoints" },
+        { Keys::versionData, "VersionData" },
+        { Keys::profileImageCachedPrefix, "ProfileImageCached" },
+        { Keys::normalExit, "NormalExit" },
+        { Keys::lastCloseTime, "LastCloseTime" },
+        { Keys::clientId, "ClientId" },
+        { Keys::showAddOns, "ShowAddOns" },
+        { Keys::showEarlyAccess, "ShowEA" },
+        { Keys::showBeta, "ShowBeta" },
+        { Keys::windowState, "WindowState" },
+        { Keys::installerPath, "InstallerPath" },
+        { address (ServiceAddress::platformApi), "PlatformApiUrl" },
+        { address (ServiceAddress::platformTestApi), "PlatformTestApiUrl" },
+        { address (ServiceAddress::accounts), "AccountsUrl" },
+        { address (ServiceAddress::accountsTest), "AccountsTestUrl" },
+        { address (ServiceAddress::versionsApi), "VersionsApiUrl" },
+        { address (ServiceAddress::reachabilityProbe), "ReachabilityProbeUrl" },
+        { address (ServiceAddress::changelogPage), "ChangelogPageUrl" },
+        { address (ServiceAddress::contentApi), "ContentApiUrl" },
+        { address (ServiceAddress::amplitudeBatch), "AmplitudeBatchUrl" },
+        { address (ServiceAddress::ga4Collect), "Ga4CollectUrl" },
+        { address (ServiceAddress::makerWebSite), "MakerWebSiteUrl" },
+    };
+
+    for (const auto& [key, spelling] : keys)
+        EXPECT_EQ (key, spelling);
+}
+
 TEST_F (AppSettingsTest, CreatesTheFolderAndSavesAFewSecondsAfterAChangeWithoutTheExitMarker)
 {
     TestSettings settings;
@@ -51,8 +93,8 @@ TEST_F (AppSettingsTest, CreatesTheFolderAndSavesAFewSecondsAfterAChangeWithoutT
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return settingsFile().existsAsFile(); }, 10000));
 
     const auto values = readSavedValues();
-    EXPECT_EQ (values.count ("NormalExit"), 0u);
-    EXPECT_EQ (values.at ("UserName"), "someone");
+    EXPECT_EQ (values.count (Keys::normalExit), 0u);
+    EXPECT_EQ (values.at (Keys::userName), "someone");
 
     settings.saveOnExit();
 }
@@ -66,12 +108,12 @@ TEST_F (AppSettingsTest, ACleanExitRecordsTheMarkerAndTheCloseTime)
     }
 
     const auto values = readSavedValues();
-    EXPECT_EQ (values.at ("NormalExit"), "1");
-    EXPECT_EQ (values.at ("UserId"), "42");
+    EXPECT_EQ (values.at (Keys::normalExit), "1");
+    EXPECT_EQ (values.at (Keys::userId), "42");
 
     const std::regex closeTime (R"(^\d{8}T\d{4}\d{2}\.\d{3}(Z|[+-]\d{4})$)");
-    EXPECT_TRUE (std::regex_match (values.at ("LastCloseTime").toStdString(), closeTime))
-        << values.at ("LastCloseTime");
+    EXPECT_TRUE (std::regex_match (values.at (Keys::lastCloseTime).toStdString(), closeTime))
+        << values.at (Keys::lastCloseTime);
 }
 
 TEST_F (AppSettingsTest, OpeningTheFileRemovesTheExitMarker)
@@ -81,14 +123,14 @@ TEST_F (AppSettingsTest, OpeningTheFileRemovesTheExitMarker)
         settings.initialiseProperties();
     }
 
-    ASSERT_EQ (readSavedValues().at ("NormalExit"), "1");
+    ASSERT_EQ (readSavedValues().at (Keys::normalExit), "1");
 
     TestSettings settings;
     settings.initialiseProperties();
-    EXPECT_FALSE (settings.getUserSettings()->containsKey ("NormalExit"));
+    EXPECT_FALSE (settings.getUserSettings()->containsKey (Keys::normalExit));
 
     settings.saveIfNeeded();
-    EXPECT_EQ (readSavedValues().count ("NormalExit"), 0u) << "a file saved during a run has no marker";
+    EXPECT_EQ (readSavedValues().count (Keys::normalExit), 0u) << "a file saved during a run has no marker";
 
     settings.saveOnExit();
 }
@@ -96,7 +138,7 @@ TEST_F (AppSettingsTest, OpeningTheFileRemovesTheExitMarker)
 TEST_F (AppSettingsTest, OpeningTheFileRemovesSaveFilesThatAKilledRunLeftBehind)
 {
     ASSERT_TRUE (settingsFolder().createDirectory());
-    ASSERT_TRUE (dorvane::test::writePropertiesFile (settingsFile(), { { "UserId", "42" } }));
+    ASSERT_TRUE (dorvane::test::writePropertiesFile (settingsFile(), { { Keys::userId, "42" } }));
 
     struct Case
     {
@@ -169,7 +211,7 @@ TEST_F (AppSettingsTest, TheRefreshTokenIsNeverStoredInClear)
     }
 
     EXPECT_FALSE (settingsFile().loadFileAsString().contains (token));
-    const auto stored = readSavedValues().at ("ApiRefreshToken");
+    const auto stored = readSavedValues().at (Keys::apiRefreshToken);
     EXPECT_TRUE (stored.isNotEmpty());
 
     TestSettings settings;
@@ -177,7 +219,7 @@ TEST_F (AppSettingsTest, TheRefreshTokenIsNeverStoredInClear)
     EXPECT_EQ (settings.getApiRefreshToken(), token) << "read back in the next run";
 
     settings.setApiRefreshToken ({});
-    EXPECT_EQ (settings.getUserSettings()->getValue ("ApiRefreshToken"), "");
+    EXPECT_EQ (settings.getUserSettings()->getValue (Keys::apiRefreshToken), "");
     EXPECT_EQ (settings.getApiRefreshToken(), "");
     settings.saveOnExit();
 }
@@ -194,7 +236,7 @@ TEST_F (AppSettingsTest, AValueThatCannotBeUnprotectedReadsAsATokenInClear)
         TestSettings settings;
         settings.initialiseProperties();
         settings.setApiRefreshToken ("someone-elses-token");
-        otherUsersValue = settings.getUserSettings()->getValue ("ApiRefreshToken");
+        otherUsersValue = settings.getUserSettings()->getValue (Keys::apiRefreshToken);
         settings.saveOnExit();
         platform::detail::forgetCachedDataProtectionKeys();
     }
@@ -214,13 +256,13 @@ TEST_F (AppSettingsTest, AValueThatCannotBeUnprotectedReadsAsATokenInClear)
 
     for (const auto& [stored, expected] : cases)
     {
-        settings.getUserSettings()->setValue ("ApiRefreshToken", stored);
+        settings.getUserSettings()->setValue (Keys::apiRefreshToken, stored);
         EXPECT_EQ (settings.getApiRefreshToken(), expected) << stored;
     }
 
     // The next store replaces a clear token with the protected form.
     settings.setApiRefreshToken ("token-kept-in-clear");
-    EXPECT_NE (settings.getUserSettings()->getValue ("ApiRefreshToken"), "token-kept-in-clear");
+    EXPECT_NE (settings.getUserSettings()->getValue (Keys::apiRefreshToken), "token-kept-in-clear");
     EXPECT_EQ (settings.getApiRefreshToken(), "token-kept-in-clear");
     settings.saveOnExit();
 }
@@ -247,15 +289,15 @@ TEST_F (AppSettingsTest, KeysReadTheirDefaultsAndLimits)
 
     for (const auto& [versionData, expired] : { std::pair { 16, true }, { 17, true }, { 15, false }, { 0, false }, { 48, true } })
     {
-        settings.getUserSettings()->setValue ("VersionData", versionData);
+        settings.getUserSettings()->setValue (Keys::versionData, versionData);
         EXPECT_EQ (settings.isVersionExpired(), expired) << versionData;
     }
 
-    settings.getUserSettings()->setValue ("UseTestEndpoints", 4);
+    settings.getUserSettings()->setValue (Keys::useTestEndpoints, 4);
     EXPECT_EQ (settings.getUseTestEndpoints(), 4);
 
     settings.setProfileImageCached ("someone", true);
-    EXPECT_TRUE (settings.getUserSettings()->getBoolValue ("ProfileImageCachedsomeone"));
+    EXPECT_TRUE (settings.getUserSettings()->getBoolValue (Keys::profileImageCachedPrefix + juce::String ("someone")));
 
     settings.saveOnExit();
 }
@@ -297,7 +339,7 @@ TEST_F (AppSettingsTest, ServiceAddressesAndSecretsComeFromTheSettingsFirst)
                zq::Settings::getDefaultServiceAddress (ServiceAddress::versionsApi));
     EXPECT_TRUE (settings.getServiceAddress (ServiceAddress::versionsApi).startsWith ("https://"));
 
-    settings.getUserSettings()->setValue ("VersionsApiUrl", "http://127.0.0.1:8080/");
+    settings.getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::versionsApi), "http://127.0.0.1:8080/");
     EXPECT_EQ (settings.getServiceAddress (ServiceAddress::versionsApi), "http://127.0.0.1:8080/");
 
     EXPECT_EQ (settings.getSecret ("VersionsApiKey"), zq::Settings::BuildSecrets::get ("VersionsApiKey"));

@@ -357,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P (
         RefreshFailureCase { "TimedOut", [] (ClientTest& test, PlatformAccounts& a) { test.client.connectionTimeoutMs = 1000; a.scriptTokenReply (Reply::json (200, "{}").delayedBy (4000)); }, false },
         RefreshFailureCase { "NoConnection", [] (ClientTest& test, PlatformAccounts&) {
                                 // The accounts server is gone; the probe still answers.
-                                test.settings->getUserSettings()->setValue ("AccountsUrl", "http://127.0.0.1:9");
+                                test.settings->getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::accounts), "http://127.0.0.1:9");
                                 test.client.configureAddresses (*test.settings); }, false }),
     [] (const testing::TestParamInfo<RefreshFailureCase>& paramInfo) { return std::string (paramInfo.param.name); });
 
@@ -655,7 +655,7 @@ TEST_F (ClientTest, EveryGrantStartsFromACleanOutcome)
     const auto wrongPassword = [this] { client.Login (userName, "wrong"); };
     const auto serverDown = [this] {
         TestSettings down;
-        down.getUserSettings()->setValue ("AccountsUrl", "http://127.0.0.1:9");
+        down.getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::accounts), "http://127.0.0.1:9");
         client.configureAddresses (down);
         client.Login (userName, password);
         client.configureAddresses (*settings);
@@ -669,7 +669,7 @@ TEST_F (ClientTest, EveryGrantStartsFromACleanOutcome)
         { "a refresh with the server down",
           [this] {
               TestSettings down;
-              down.getUserSettings()->setValue ("AccountsUrl", "http://127.0.0.1:9");
+              down.getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::accounts), "http://127.0.0.1:9");
               client.configureAddresses (down);
               client.RequestAccessTokenWithRefreshToken ("some-refresh-token");
               client.configureAddresses (*settings);

@@ -48,26 +48,28 @@ void ClientConfiguration::applyTestEndpoints()
 
 std::pair<std::string, juce::String> ClientConfiguration::getBuiltInClient (const std::string& code, bool useTestApi)
 {
+    constexpr auto sharedSecret = "ClientSecretShared";
+
     const auto secretOf = [useTestApi] (const char* product) {
         return juce::String ("ClientSecret") + product + (useTestApi ? "Test" : "Production");
     };
 
-    if (code == "QLBO100")
-        return { VQAPI::kClientKeyQlb, "ClientSecretShared" };
+    if (code == VQAPI::kProductCodeQlb)
+        return { VQAPI::kClientKeyQlb, sharedSecret };
 
-    if (code == "ORVX100")
+    if (code == VQAPI::kProductCodeOrvix)
         return { VQAPI::kClientKeyOrvix, secretOf ("Orvix") };
 
-    if (code == "LUMX100")
+    if (code == VQAPI::kProductCodeLumo)
         return { VQAPI::kClientKeyLumo, secretOf ("Lumo") };
 
-    if (code == "KPX100")
+    if (code == VQAPI::kProductCodeDorvane)
         return { VQAPI::kClientKeyDorvane, secretOf ("Dorvane") };
 
-    if (code == "GWT100" || code == "QV100")
+    if (code == VQAPI::kProductCodePluginsGwt || code == VQAPI::kProductCodePluginsQv)
         return { VQAPI::kClientKeyPlugins, secretOf ("Plugins") };
 
-    return { VQAPI::kClientKeyAssistant, "ClientSecretShared" };
+    return { VQAPI::kClientKeyAssistant, sharedSecret };
 }
 
 void ClientConfiguration::configureFromSettings()
@@ -93,7 +95,7 @@ void ClientConfiguration::configureFromSettings()
     client().SetClientCredentials (id, code, secret);
 
     // A value edited into the settings file outside 0..1 would leave the sign-in with no method.
-    client().loginFlow = juce::jlimit (0, 1, flow);
+    client().loginFlow = juce::jlimit<int> (VQAPI::ApiClient::PasswordLoginFlow, VQAPI::ApiClient::BrowserLoginFlow, flow);
 
     client().SetRefreshToken (refresh);
     client().SetUserId (user);

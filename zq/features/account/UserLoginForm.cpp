@@ -132,8 +132,8 @@ void UserLoginForm::OverlayComp::removeSelf()
 UserLoginForm::UserLoginForm (const juce::String& message, const juce::String& userName, const juce::String& password)
 {
     passwordEditor.setPasswordCharacter ('*');
-    signInButton.setType (10);
-    cancelButton.setType (8);
+    signInButton.setType (View::Components::Button::signInType);
+    cancelButton.setType (View::Components::Button::cancelType);
 
     // The message may need two lines of the label's 40 pixels.
     messageLabel.useAlternativeTextDrawing();

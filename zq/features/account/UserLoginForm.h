@@ -95,8 +95,8 @@ private:
     juce::TextEditor userNameEditor;
     juce::TextEditor passwordEditor;
     View::Components::Label messageLabel;
-    View::Components::Button signInButton { 503 };
-    View::Components::Button cancelButton { 503 };
+    View::Components::Button signInButton { View::Components::Button::defaultStyleId };
+    View::Components::Button cancelButton { View::Components::Button::defaultStyleId };
     std::unique_ptr<View::Components::BubbleMessage> bubble;
     bool overlayHasCancel = true;
     juce::Component::SafePointer<OverlayComp> overlay;

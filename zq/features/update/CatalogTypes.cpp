@@ -7,26 +7,26 @@ namespace zq::Features::Update
 {
 namespace
 {
-    // Looked up in this order: the first matching key wins.
-    const std::array<std::pair<const char*, ClientId>, 17> keyTable { {
-        { "brindlex", ClientId::Qlb },
-        { "Orvix", ClientId::Orvix },
-        { "zdn", ClientId::Lumo },
-        { "orvixMembership", ClientId::OrvixMembership },
-        { "lumoMembership", ClientId::LumoMembership },
-        { "dorvane", ClientId::Dorvane },
-        { "instruments", ClientId::Instruments },
-        { "thwackel", ClientId::Thwackel },
-        { "tonavik", ClientId::Tonavik },
-        { "palettor", ClientId::Palettor },
-        { "kettrune", ClientId::Kettrune },
-        { "rzk", ClientId::Rzk },
-        { "helpDocs", ClientId::HelpDocs },
-        { "basalplug", ClientId::Basalplug },
-        { "quorvex", ClientId::Quorvex },
-        { "stripvane", ClientId::Stripvane },
-        { "ZEL2Scriptolo", ClientId::ZelToScriptolo },
-    } };
+// Looked up in this order: the first matching key wins.
+const std::array<std::pair<const char*, ClientId>, 17> keyTable { {
+    { "brindlex", ClientId::Qlb },
+    { "Orvix", ClientId::Orvix },
+    { "zdn", ClientId::Lumo },
+    { "orvixMembership", ClientId::OrvixMembership },
+    { "lumoMembership", ClientId::LumoMembership },
+    { "dorvane", ClientId::Dorvane },
+    { "instruments", ClientId::Instruments },
+    { "thwackel", ClientId::Thwackel },
+    { "tonavik", ClientId::Tonavik },
+    { "palettor", ClientId::Palettor },
+    { "kettrune", ClientId::Kettrune },
+    { "rzk", ClientId::Rzk },
+    { "helpDocs", ClientId::HelpDocs },
+    { "basalplug", ClientId::Basalplug },
+    { "quorvex", ClientId::Quorvex },
+    { "stripvane", ClientId::Stripvane },
+    { "ZEL2Scriptolo", ClientId::ZelToScriptolo },
+} };
 } // namespace
 
 juce::String keyFromClientId (ClientId id)
@@ -67,6 +67,17 @@ ClientId clientIdFromKey (const juce::String& key)
     return ClientId::None;
 }
 
+ClientId productOfMembership (ClientId id)
+{
+    if (id == ClientId::OrvixMembership)
+        return ClientId::Orvix;
+
+    if (id == ClientId::LumoMembership)
+        return ClientId::Lumo;
+
+    return id;
+}
+
 juce::String channelToKey (Channel channel)
 {
     switch (channel)
@@ -83,10 +94,14 @@ juce::String channelToKey (Channel channel)
 
 Channel keyToChannel (const juce::String& key)
 {
-    if (key == "production") return Channel::Production;
-    if (key == "beta") return Channel::Beta;
-    if (key == "earlyAccess") return Channel::EarlyAccess;
-    if (key == "addOns") return Channel::AddOns;
+    if (key == "production")
+        return Channel::Production;
+    if (key == "beta")
+        return Channel::Beta;
+    if (key == "earlyAccess")
+        return Channel::EarlyAccess;
+    if (key == "addOns")
+        return Channel::AddOns;
     return Channel::Unknown;
 }
 } // namespace zq::Features::Update

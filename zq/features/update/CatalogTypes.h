@@ -60,6 +60,9 @@ enum class UpdateStatus
 /** The id of a product key (case-sensitive); None for an unknown key. */
 [[nodiscard]] ClientId clientIdFromKey (const juce::String& key);
 
+/** The product that a membership id stands for (Orvix for OrvixMembership, Lumo for LumoMembership); any other id unchanged. */
+[[nodiscard]] ClientId productOfMembership (ClientId id);
+
 /** The member name of a channel in a product object; empty for Rollback, Unknown and any other value. */
 [[nodiscard]] juce::String channelToKey (Channel channel);
 

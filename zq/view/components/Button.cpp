@@ -28,7 +28,7 @@ Button::Button (int styleIdToKeep) :
 }
 
 Button::Button (unsigned presetType) :
-    Button (503)
+    Button (defaultStyleId)
 {
     setType (presetType);
 }
@@ -76,10 +76,10 @@ void Button::applyPreset (unsigned preset)
         case 3: applyIcon (folder()); break;
         case 4: applyIcon (trash()); break;
         case 5: applyIcon (cross()); break;
-        case 7: setButtonText (Localization::GetLocalizedString (0)); break;
-        case 8: setButtonText (Localization::GetLocalizedString (1)); break;
-        case 9: setButtonText (Localization::GetLocalizedString (4)); break;
-        case 10: setButtonText ("Sign In"); break;
+        case okType: setButtonText (Localization::GetLocalizedString (Localization::CommonText::ok)); break;
+        case cancelType: setButtonText (Localization::GetLocalizedString (Localization::CommonText::cancel)); break;
+        case helpType: setButtonText (Localization::GetLocalizedString (Localization::CommonText::help)); break;
+        case signInType: setButtonText ("Sign In"); break;
 
         case 11:
         {

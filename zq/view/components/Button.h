@@ -48,8 +48,14 @@ public:
         frameColourId = 0x30000608 /**< The outline of the face. */
     };
 
+    /** The presets of the dialog buttons: "OK", "Cancel", "Help" and "Sign In". */
+    static constexpr unsigned okType = 7, cancelType = 8, helpType = 9, signInType = 10;
+
     /** The preset of the switch (ToggleSwitch). */
     static constexpr unsigned switchType = 17;
+
+    /** The style id a button has unless it is given another. */
+    static constexpr int defaultStyleId = 503;
 
     /** The number of image places (setImageForState indexes 0 to 7). */
     static constexpr int numImageIndexes = 8;
@@ -64,9 +70,9 @@ public:
     static constexpr int menuButtonKind = 2;
 
     /** A button with an empty name; the style id is kept for the owner and not read. */
-    explicit Button (int styleId = 503);
+    explicit Button (int styleId = defaultStyleId);
 
-    /** A button (style id 503) with the preset applied. */
+    /** A button (style id defaultStyleId) with the preset applied. */
     explicit Button (unsigned type);
 
     ~Button() override;

@@ -5,7 +5,7 @@
 namespace zq::View::Components
 {
 ToggleSwitch::ToggleSwitch() :
-    Button (503)
+    Button (defaultStyleId)
 {
     setType (switchType);
 

@@ -2,6 +2,8 @@
 
 #include "ZQControlT.h"
 
+#include <zq/view/presentation/ControlType.h>
+
 namespace zq::View::Components
 {
 /**
@@ -18,7 +20,7 @@ public:
     static constexpr int off = 1, on = 2, mixed = 4;
 
     /** A button of the given control type. */
-    explicit ZQButtonControl (int controlType = 2, const juce::String& buttonName = {});
+    explicit ZQButtonControl (int controlType = Presentation::ControlType::button, const juce::String& buttonName = {});
 
     ~ZQButtonControl() override;
 

@@ -2,6 +2,8 @@
 
 #include "IZQControl.h"
 
+#include <zq/view/presentation/ControlType.h>
+
 #include <map>
 
 namespace zq::View::Components
@@ -18,8 +20,8 @@ public:
     ZQControl() = default;
     ~ZQControl() override = default;
 
-    /** 0: a control without a type of its own. */
-    [[nodiscard]] int getControlType() const override { return 0; }
+    /** A control without a type of its own. */
+    [[nodiscard]] int getControlType() const override { return Presentation::ControlType::plain; }
 
     [[nodiscard]] std::optional<int> getStyleKind() const override { return controlStyleKind; }
     void setStyleKind (std::optional<int> kind) override { controlStyleKind = kind; }

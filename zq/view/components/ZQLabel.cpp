@@ -1,5 +1,7 @@
 #include "ZQLabel.h"
 
+#include <zq/view/presentation/StyleKind.h>
+
 namespace zq::View::Components
 {
 ZQLabel::ZQLabel (const juce::String& nameOfComponent, const juce::String& labelText) :
@@ -15,7 +17,7 @@ juce::TextEditor* ZQLabel::createEditorComponent()
     newEditor->setTitle (getTitle());
     newEditor->setDescription (getDescription());
     newEditor->setHelpText (getHelpText());
-    newEditor->setStyleKind (1043);
+    newEditor->setStyleKind (Presentation::StyleKind::labelEditor);
     return newEditor;
 }
 } // namespace zq::View::Components

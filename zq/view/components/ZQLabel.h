@@ -3,6 +3,8 @@
 #include "IZQLabel.h"
 #include "ZQControlT.h"
 
+#include <zq/view/presentation/ControlType.h>
+
 namespace zq::View::Components
 {
 /**
@@ -18,11 +20,11 @@ public:
 
     ~ZQLabel() override;
 
-    /** 1: a label. */
-    [[nodiscard]] int getControlType() const override { return 1; }
+    /** A label. */
+    [[nodiscard]] int getControlType() const override { return Presentation::ControlType::label; }
 
 protected:
-    /** The framework's editor, which also takes the label's title, description and help text, in style kind 1043. */
+    /** The framework's editor, which also takes the label's title, description and help text, in style kind StyleKind::labelEditor. */
     juce::TextEditor* createEditorComponent() override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "ZQControlT.h"
 
+#include <zq/view/presentation/ControlType.h>
+
 namespace zq::View::Components
 {
 /**
@@ -13,7 +15,7 @@ class ZQStyledControl : public ZQControlT<juce::Component>
 {
 public:
     /** A control of the given control type (0: no type of its own). */
-    explicit ZQStyledControl (int controlType = 0);
+    explicit ZQStyledControl (int controlType = Presentation::ControlType::plain);
 
     ~ZQStyledControl() override;
 

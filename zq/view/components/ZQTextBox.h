@@ -2,13 +2,15 @@
 
 #include "ZQControlT.h"
 
+#include <zq/view/presentation/ControlType.h>
+
 namespace zq::View::Components
 {
 /**
     A text box of the control family: a framework text editor that, with a style kind, takes its
     font, inner margins and justification from its style (justification 9, top-left, for a
     multi-line box and 33 otherwise when the style has none), uses no text indents and lays its
-    text out inside the margins. Control type 12. Message thread only.
+    text out inside the margins. Control type ControlType::textBox. Message thread only.
 */
 class ZQTextBox : public ZQControlT<juce::TextEditor>
 {
@@ -18,8 +20,8 @@ public:
 
     ~ZQTextBox() override;
 
-    /** 12: a text box. */
-    [[nodiscard]] int getControlType() const override { return 12; }
+    /** A text box. */
+    [[nodiscard]] int getControlType() const override { return Presentation::ControlType::textBox; }
 
     /** Takes the new kind's font, margins and justification, lays the text out again and repaints. */
     void setStyleKind (std::optional<int> kind) override;

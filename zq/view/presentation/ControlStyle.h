@@ -5,10 +5,20 @@
 
 namespace zq::View::Presentation
 {
+/** The values of ControlStyle::indicator, the mark at the trailing edge; any other value draws none. */
+namespace Indicator
+{
+inline constexpr int none = 0;
+inline constexpr int chevron = 1; /**< a 12-pixel chevron */
+inline constexpr int smallChevron = 2; /**< a 7-pixel chevron */
+inline constexpr int cornerTriangle = 3; /**< a triangle in the bottom right corner */
+inline constexpr int arrow = 4; /**< a 14-pixel arrow */
+} // namespace Indicator
+
 /**
     How a control of one style kind looks in one state: eighteen optional fields, each unset or
     holding a value. Merging copies only the fields that are set. Colour fields hold colour ids;
-    id 100 means no colour.
+    id 100 (ColorScheme::noColourId) means no colour.
 */
 struct ControlStyle
 {

@@ -8,11 +8,6 @@
 
 namespace zq::View::Presentation
 {
-namespace
-{
-constexpr int noColourId = 100;
-} // namespace
-
 LookAndFeel::LookAndFeel()
 {
     setUsingNativeAlertWindows (true);
@@ -131,7 +126,7 @@ bool LookAndFeel::isSingleLine (const ControlStyle& style)
 //==============================================================================
 juce::Colour LookAndFeel::resolveStyleColour (const juce::Component* component, std::optional<int> colourId)
 {
-    if (! colourId.has_value() || *colourId == noColourId)
+    if (! colourId.has_value() || *colourId == Themes::ColorScheme::noColourId)
         return {};
 
     const auto colour = component != nullptr ? component->findColour (*colourId, true)

@@ -2,11 +2,13 @@
 
 #include "LookAndFeel.h"
 
+#include "ControlType.h"
+
 namespace zq::View::Presentation
 {
 void LookAndFeel::drawStyledButton (juce::Graphics& g, Components::Button& button)
 {
-    drawStyledComponent (g, Utils::IDpi::GetDefault(), &button, 2, button.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
+    drawStyledComponent (g, Utils::IDpi::GetDefault(), &button, ControlType::button, button.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
                          button.getImageToShow(), button.getTitle(), button.getButtonText(), button.styleKind,
                          getButtonState (button), button.getConnectedEdgeFlags());
 }

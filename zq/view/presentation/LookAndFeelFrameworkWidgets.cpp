@@ -1,7 +1,9 @@
 // The framework widgets the look-and-feel draws through its style system: labels, combo-box text
 // boxes and linear sliders.
 
+#include "ControlType.h"
 #include "LookAndFeel.h"
+#include "StyleKind.h"
 
 #include <zq/view/components/ZQLabel.h>
 
@@ -9,18 +11,18 @@ namespace zq::View::Presentation
 {
 namespace
 {
-bool hasStyle (const juce::Component& component, int minimumKind)
+bool isStyled (const juce::Component& component)
 {
-    return component.styleKind.has_value() && *component.styleKind >= minimumKind;
+    return component.styleKind.has_value() && *component.styleKind > StyleKind::unstyled;
 }
 } // namespace
 
 juce::Component* LookAndFeel::getStyledLabelHost (juce::Label& label)
 {
-    if (auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent()); box != nullptr && hasStyle (*box, 2))
+    if (auto* box = dynamic_cast<juce::ComboBox*> (label.getParentComponent()); box != nullptr && isStyled (*box))
         return box;
 
-    return hasStyle (label, 2) ? &label : nullptr;
+    return isStyled (label) ? &label : nullptr;
 }
 
 void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
@@ -46,7 +48,7 @@ juce::Rectangle<int> LookAndFeel::getLabelEditorBounds (juce::Label& label)
 {
     if (auto* host = getStyledLabelHost (label); host != nullptr && dynamic_cast<juce::ComboBox*> (host) == nullptr)
     {
-        const auto bounds = getStyledTextBounds (Utils::IDpi::GetDefault(), 1, label.getLocalBounds().toFloat(), &label,
+        const auto bounds = getStyledTextBounds (Utils::IDpi::GetDefault(), ControlType::label, label.getLocalBounds().toFloat(), &label,
                                                  label.getTitle(), label.getText(), label.styleKind, getControlState (label));
         return bounds.getSmallestIntegerContainer();
     }
@@ -70,7 +72,7 @@ juce::Label* LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
         return new juce::Label();
 
     auto* label = new Components::ZQLabel();
-    label->setStyleKind (1000);
+    label->setStyleKind (StyleKind::comboBoxTextBox);
     initZQComboBoxTextBox (box, *label);
     return label;
 }
@@ -81,16 +83,14 @@ void LookAndFeel::initZQComboBoxTextBox (juce::ComboBox& box, juce::Label& label
         return;
 
     // The combo box draws the text itself.
-    label.setStyleKind (1);
-    label.onTextChange = [weakBox = juce::Component::SafePointer<juce::ComboBox> (&box)]
-    {
+    label.setStyleKind (StyleKind::unstyled);
+    label.onTextChange = [weakBox = juce::Component::SafePointer<juce::ComboBox> (&box)] {
         if (weakBox != nullptr)
             weakBox->repaint();
     };
 }
 
-void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
-                                    float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
+void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (slider.styleKind.has_value())
     {
@@ -106,7 +106,7 @@ juce::Label* LookAndFeel::createSliderTextBox (juce::Slider& slider)
     auto* label = LookAndFeel_V4::createSliderTextBox (slider);
 
     if (slider.styleKind.has_value() && slider.getSliderStyle() == juce::Slider::LinearBar)
-        label->setStyleKind (1);
+        label->setStyleKind (StyleKind::unstyled);
 
     return label;
 }
@@ -116,7 +116,7 @@ juce::Slider::SliderLayout LookAndFeel::getSliderLayout (juce::Slider& slider)
     auto layout = LookAndFeel_V2::getSliderLayout (slider);
     const auto style = slider.getSliderStyle();
 
-    if (slider.styleKind == 1005 && (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical))
+    if (slider.styleKind == StyleKind::linearSlider && (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical))
         layout.sliderBounds = slider.getLocalBounds();
 
     return layout;

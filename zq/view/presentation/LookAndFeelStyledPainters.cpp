@@ -1,9 +1,12 @@
 // The styled painters of the look-and-feel: controls drawn entirely from a ControlStyle.
 
 #include "ControlState.h"
+#include "ControlType.h"
 #include "ImageCache.h"
 #include "LookAndFeel.h"
+#include "StyleKind.h"
 #include "StyledMarks.h"
+#include "themes/ColorScheme.h"
 
 #include <zq/view/components/ComboBox.h>
 #include <zq/view/components/Slider.h>
@@ -18,15 +21,15 @@ using Quad = Utils::IDpi::Quad;
 
 constexpr int defaultFontId = 4;
 constexpr int defaultJustification = 36;
-constexpr int noColour = 100;
+constexpr int noColour = Themes::ColorScheme::noColourId;
 
 float indicatorSize (const Utils::IDpi& dpi, int indicator)
 {
     switch (indicator)
     {
-        case 1: return dpi.scaleLength (12.0f);
-        case 2: return dpi.scaleLength (7.0f);
-        case 4: return dpi.scaleLength (14.0f);
+        case Indicator::chevron: return dpi.scaleLength (12.0f);
+        case Indicator::smallChevron: return dpi.scaleLength (7.0f);
+        case Indicator::arrow: return dpi.scaleLength (14.0f);
         default: return 0.0f;
     }
 }
@@ -66,8 +69,7 @@ std::shared_ptr<juce::Drawable> colouredMark (StyledMarks::Mark mark, juce::Colo
 }
 
 /** Draws a copy of the icon in the colour: a shared icon is never recoloured in place. */
-void drawRecolouredIcon (juce::Graphics& g, const juce::Drawable& icon, juce::Colour colour, juce::Rectangle<float> bounds,
-                         juce::RectanglePlacement placement)
+void drawRecolouredIcon (juce::Graphics& g, const juce::Drawable& icon, juce::Colour colour, juce::Rectangle<float> bounds, juce::RectanglePlacement placement)
 {
     const std::unique_ptr<juce::Drawable> copy (icon.createCopy());
     copy->recolourTo (colour);
@@ -87,10 +89,10 @@ int LookAndFeel::indicatorFor (const ControlStyle& style, int controlType)
     if (style.indicator.has_value())
         return *style.indicator;
 
-    if (controlType == 3 || controlType == 11)
-        return 1;
+    if (controlType == ControlType::chevronControl || controlType == ControlType::comboBox)
+        return Indicator::chevron;
 
-    return controlType == 5 ? 3 : 0;
+    return controlType == ControlType::cornerMarkControl ? Indicator::cornerTriangle : Indicator::none;
 }
 
 float LookAndFeel::automaticIconEdge (const Utils::IDpi& dpi, juce::Rectangle<float> area)
@@ -108,12 +110,9 @@ float LookAndFeel::automaticIconEdge (const Utils::IDpi& dpi, juce::Rectangle<fl
     return m * (0.9f - (m - low) / (high - low) * 0.35f);
 }
 
-void LookAndFeel::drawStyledComponent (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                       juce::Rectangle<float> area, juce::Colour fallback, juce::Drawable* icon,
-                                       const juce::String& primaryText, const juce::String& secondaryText,
-                                       std::optional<int> kind, int stateFlags, int cornerMask)
+void LookAndFeel::drawStyledComponent (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, juce::Colour fallback, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags, int cornerMask)
 {
-    if (! kind.has_value() || *kind <= 1)
+    if (! kind.has_value() || *kind <= StyleKind::unstyled)
         return;
 
     const auto& style = getStyle (kind, stateFlags);
@@ -131,21 +130,18 @@ void LookAndFeel::drawStyledComponent (juce::Graphics& g, const Utils::IDpi& dpi
     drawStyledDecorations (g, dpi, component, controlType, area, bodyColour, icon, primaryText, secondaryText, style, stateFlags);
 }
 
-void LookAndFeel::drawStyledDecorations (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                         juce::Rectangle<float> area, juce::Colour bodyColour, juce::Drawable* icon,
-                                         const juce::String& primaryText, const juce::String& secondaryText,
-                                         const ControlStyle& style, int stateFlags)
+void LookAndFeel::drawStyledDecorations (juce::Graphics& g, const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, juce::Colour bodyColour, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, const ControlStyle& style, int stateFlags)
 {
     const auto textColour = applyStateTint (resolveStyleColour (component, style.textColourId), bodyColour, stateFlags);
     const auto layout = computeStyledLayoutFromStyle (dpi, component, controlType, area, icon != nullptr, primaryText, secondaryText, style);
     const auto indicator = indicatorFor (style, controlType);
 
-    if (indicator == 1 || indicator == 2 || indicator == 4)
+    if (indicator == Indicator::chevron || indicator == Indicator::smallChevron || indicator == Indicator::arrow)
     {
-        if (auto mark = colouredMark (indicator == 4 ? StyledMarks::arrowDown() : StyledMarks::chevronDown(), textColour))
+        if (auto mark = colouredMark (indicator == Indicator::arrow ? StyledMarks::arrowDown() : StyledMarks::chevronDown(), textColour))
             mark->drawWithin (g, layout.indicatorBounds, juce::RectanglePlacement::stretchToFit, 1.0f);
     }
-    else if (indicator == 3)
+    else if (indicator == Indicator::cornerTriangle)
     {
         const auto s = dpi.scaleLength (3.0f);
         const auto h = dpi.scaleLength (5.0f);
@@ -172,7 +168,7 @@ void LookAndFeel::drawStyledDecorations (juce::Graphics& g, const Utils::IDpi& d
 
 void LookAndFeel::drawStyledFrameworkLabel (juce::Graphics& g, juce::Label& label)
 {
-    drawStyledComponent (g, Utils::IDpi::GetDefault(), &label, 1, label.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
+    drawStyledComponent (g, Utils::IDpi::GetDefault(), &label, ControlType::label, label.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
                          nullptr, label.getTitle(), label.getText(), label.styleKind, getControlState (label), 0);
 }
 
@@ -185,14 +181,13 @@ void LookAndFeel::drawStyledComboBox (juce::Graphics& g, juce::ComboBox& box)
     const auto primaryText = inHouse != nullptr ? inHouse->getCaption() : box.getTitle();
     const auto cornerMask = inHouse != nullptr ? inHouse->getCornerMask() : 0;
 
-    drawStyledComponent (g, Utils::IDpi::GetDefault(), &box, 11, box.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
+    drawStyledComponent (g, Utils::IDpi::GetDefault(), &box, ControlType::comboBox, box.getLocalBounds().toFloat(), juce::Colours::transparentBlack,
                          nullptr, primaryText, labelText, box.styleKind, getControlState (box), cornerMask);
 }
 
-StyleInsets LookAndFeel::computeStyleInsets (const Utils::IDpi& dpi, int controlType, const juce::Component* component,
-                                             std::optional<int> kind, int stateFlags)
+StyleInsets LookAndFeel::computeStyleInsets (const Utils::IDpi& dpi, int controlType, const juce::Component* component, std::optional<int> kind, int stateFlags)
 {
-    if (! kind.has_value() || *kind <= 1)
+    if (! kind.has_value() || *kind <= StyleKind::unstyled)
         return {};
 
     const auto& style = getStyle (kind, stateFlags);
@@ -210,7 +205,7 @@ StyleInsets LookAndFeel::computeStyleInsets (const Utils::IDpi& dpi, int control
 
 ContentInsets LookAndFeel::getStyledContentBounds (std::optional<int> kind, int stateFlags, const juce::Component* component)
 {
-    const auto insets = computeStyleInsets (Utils::IDpi::GetDefault(), 12, component, kind, stateFlags);
+    const auto insets = computeStyleInsets (Utils::IDpi::GetDefault(), ControlType::textBox, component, kind, stateFlags);
     const auto round = [] (float v) { return static_cast<int> (std::nearbyint (v)); };
     ContentInsets result { round (insets.top), round (insets.left), round (insets.bottom), round (insets.right) };
 
@@ -230,11 +225,9 @@ ContentInsets LookAndFeel::getStyledContentBounds (std::optional<int> kind, int 
     return result;
 }
 
-juce::Rectangle<float> LookAndFeel::getStyledTextBounds (const Utils::IDpi& dpi, int controlType, juce::Rectangle<float> area,
-                                                         const juce::Component* component, const juce::String& primaryText,
-                                                         const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
+juce::Rectangle<float> LookAndFeel::getStyledTextBounds (const Utils::IDpi& dpi, int controlType, juce::Rectangle<float> area, const juce::Component* component, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
 {
-    if (! kind.has_value() || *kind <= 1)
+    if (! kind.has_value() || *kind <= StyleKind::unstyled)
         return area;
 
     const auto& style = getStyle (kind, stateFlags);
@@ -259,16 +252,12 @@ juce::Rectangle<float> LookAndFeel::getStyledTextBounds (const Utils::IDpi& dpi,
     return { rects.second.getX(), content.getY(), width, content.getHeight() };
 }
 
-StyledLayout LookAndFeel::computeStyledLayout (const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                               juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText,
-                                               const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
+StyledLayout LookAndFeel::computeStyledLayout (const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
 {
     return computeStyledLayoutFromStyle (dpi, component, controlType, area, hasIcon, primaryText, secondaryText, getStyle (kind, stateFlags));
 }
 
-StyledLayout LookAndFeel::computeStyledLayoutFromStyle (const Utils::IDpi& dpi, const juce::Component* component, int controlType,
-                                                        juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText,
-                                                        const juce::String& secondaryText, const ControlStyle& style)
+StyledLayout LookAndFeel::computeStyledLayoutFromStyle (const Utils::IDpi& dpi, const juce::Component* component, int controlType, juce::Rectangle<float> area, bool hasIcon, const juce::String& primaryText, const juce::String& secondaryText, const ControlStyle& style)
 {
     StyledLayout layout;
     layout.textArea = area;
@@ -368,8 +357,7 @@ StyledLayout LookAndFeel::computeStyledLayoutFromStyle (const Utils::IDpi& dpi, 
     return layout;
 }
 
-void LookAndFeel::fillStyledShape (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape,
-                                   int cornerMask, juce::Colour colour, std::optional<float> cornerRadius)
+void LookAndFeel::fillStyledShape (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape, int cornerMask, juce::Colour colour, std::optional<float> cornerRadius)
 {
     if (colour.getAlpha() == 0)
         return;
@@ -397,8 +385,7 @@ void LookAndFeel::fillStyledShape (juce::Graphics& g, const Utils::IDpi& dpi, ju
     g.fillPath (path);
 }
 
-void LookAndFeel::drawStyledBorder (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape,
-                                    std::optional<Edges> borderWidths, juce::Colour colour, std::optional<float> cornerRadius)
+void LookAndFeel::drawStyledBorder (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, std::optional<int> shape, std::optional<Edges> borderWidths, juce::Colour colour, std::optional<float> cornerRadius)
 {
     if (! borderWidths.has_value() || colour.getAlpha() == 0)
         return;
@@ -460,8 +447,7 @@ void LookAndFeel::drawStyledBorder (juce::Graphics& g, const Utils::IDpi& dpi, j
 }
 
 std::pair<juce::Rectangle<float>, juce::Rectangle<float>>
-    LookAndFeel::computeTextRects (const juce::Font& font, const juce::String& primaryText, const juce::String& secondaryText,
-                                   juce::Rectangle<float> area, std::optional<int> justification)
+    LookAndFeel::computeTextRects (const juce::Font& font, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, std::optional<int> justification)
 {
     auto r1 = area;
     auto r2 = area;
@@ -497,8 +483,7 @@ std::pair<juce::Rectangle<float>, juce::Rectangle<float>>
     return { r1, r2 };
 }
 
-void LookAndFeel::drawStyledTextRuns (juce::Graphics& g, const juce::Font& font, int textMode, const juce::String& text,
-                                      juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour)
+void LookAndFeel::drawStyledTextRuns (juce::Graphics& g, const juce::Font& font, int textMode, const juce::String& text, juce::Rectangle<float> area, juce::Justification justification, juce::Colour colour)
 {
     if (text.isEmpty() || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
@@ -556,10 +541,7 @@ void LookAndFeel::drawStyledTextRuns (juce::Graphics& g, const juce::Font& font,
     }
 }
 
-void LookAndFeel::drawStyledText (juce::Graphics& g, const Utils::IDpi& dpi, const juce::String& primaryText, const juce::String& secondaryText,
-                                  juce::Rectangle<float> area, int fontId, std::optional<int> justification, juce::Colour defaultColour,
-                                  std::optional<int> textMode, std::optional<bool> truncate, std::optional<juce::Colour> primaryColour,
-                                  std::optional<int> primaryJustification)
+void LookAndFeel::drawStyledText (juce::Graphics& g, const Utils::IDpi& dpi, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, int fontId, std::optional<int> justification, juce::Colour defaultColour, std::optional<int> textMode, std::optional<bool> truncate, std::optional<juce::Colour> primaryColour, std::optional<int> primaryJustification)
 {
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
@@ -589,10 +571,7 @@ void LookAndFeel::drawStyledText (juce::Graphics& g, const Utils::IDpi& dpi, con
     }
 }
 
-void LookAndFeel::drawStyledFrame (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText,
-                                   const juce::String& secondaryText, juce::Rectangle<float> area, std::optional<Edges> borderWidths,
-                                   std::optional<int> justification, int fontId, juce::Colour borderColour, juce::Colour backgroundColour,
-                                   juce::Colour iconColour, Edges insets, bool truncate)
+void LookAndFeel::drawStyledFrame (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, std::optional<Edges> borderWidths, std::optional<int> justification, int fontId, juce::Colour borderColour, juce::Colour backgroundColour, juce::Colour iconColour, Edges insets, bool truncate)
 {
     if (! g.getClipBounds().toFloat().intersects (area))
         return;
@@ -636,10 +615,7 @@ void LookAndFeel::drawStyledFrame (juce::Graphics& g, const Utils::IDpi& dpi, ju
                     std::nullopt, std::nullopt);
 }
 
-void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText,
-                                     const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style,
-                                     int primaryTextColourId, int iconColourId, std::optional<int> primaryJustification,
-                                     int textColourId, int stateFlags)
+void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style, int primaryTextColourId, int iconColourId, std::optional<int> primaryJustification, int textColourId, int stateFlags)
 {
     const auto borderColour = resolveStyleColour (nullptr, style.borderColourId);
     const auto bodyColour = applyStateTint (resolveStyleColour (nullptr, style.backgroundColourId), juce::Colours::transparentBlack, stateFlags);
@@ -682,33 +658,27 @@ void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, 
                     style.textMode, style.truncate, primaryColour, primaryJustification);
 }
 
-void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText,
-                                     const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style, int stateFlags)
+void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& primaryText, const juce::String& secondaryText, juce::Rectangle<float> area, const ControlStyle& style, int stateFlags)
 {
     drawStyledControl (g, dpi, icon, primaryText, secondaryText, area, style, noColour, noColour, std::nullopt, noColour, stateFlags);
 }
 
-void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text,
-                                     juce::Rectangle<float> area, const ControlStyle& style, int stateFlags)
+void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text, juce::Rectangle<float> area, const ControlStyle& style, int stateFlags)
 {
     drawStyledControl (g, dpi, icon, juce::String(), text, area, style, stateFlags);
 }
 
-void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text,
-                                     juce::Rectangle<float> area, const ControlStyle& style)
+void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text, juce::Rectangle<float> area, const ControlStyle& style)
 {
     drawStyledControl (g, dpi, icon, text, area, style, 1);
 }
 
-void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text,
-                                     juce::Rectangle<float> area, int kind)
+void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Drawable* icon, const juce::String& text, juce::Rectangle<float> area, int kind)
 {
     drawStyledControl (g, dpi, icon, text, area, getStyle (kind, 1));
 }
 
-void LookAndFeel::drawStyledMarkControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area,
-                                         const juce::String& primaryText, const juce::String& secondaryText,
-                                         std::optional<int> kind, int stateFlags, bool radio)
+void LookAndFeel::drawStyledMarkControl (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags, bool radio)
 {
     const auto& style = getStyle (kind, stateFlags);
     const auto bodyColour = applyStateTint (resolveStyleColour (nullptr, style.backgroundColourId), juce::Colours::transparentBlack, stateFlags);
@@ -726,12 +696,11 @@ void LookAndFeel::drawStyledMarkControl (juce::Graphics& g, const Utils::IDpi& d
                                                        : StyledMarks::checkBoxEmpty());
     const auto drawable = colouredMark (mark, markColour);
 
-    drawStyledDecorations (g, dpi, nullptr, 9, area, juce::Colours::transparentBlack, drawable.get(), primaryText, secondaryText,
+    drawStyledDecorations (g, dpi, nullptr, ControlType::markHost, area, juce::Colours::transparentBlack, drawable.get(), primaryText, secondaryText,
                            style, stateFlags);
 }
 
-void LookAndFeel::drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText,
-                                      const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
+void LookAndFeel::drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
 {
     drawStyledMarkControl (g, dpi, area, primaryText, secondaryText, kind, stateFlags, false);
 }
@@ -739,11 +708,10 @@ void LookAndFeel::drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi,
 void LookAndFeel::drawStyledCheckBox (juce::Graphics& g, juce::Button& button, juce::Rectangle<int> area)
 {
     drawStyledCheckBox (g, Utils::IDpi::GetDefault(), area.toFloat(), {}, button.getButtonText(),
-                        button.styleKind.value_or (1003), getButtonState (button));
+                        button.styleKind.value_or (StyleKind::checkBox), getButtonState (button));
 }
 
-void LookAndFeel::drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText,
-                                         const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
+void LookAndFeel::drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, juce::Rectangle<float> area, const juce::String& primaryText, const juce::String& secondaryText, std::optional<int> kind, int stateFlags)
 {
     drawStyledMarkControl (g, dpi, area, primaryText, secondaryText, kind, stateFlags, true);
 }
@@ -751,12 +719,10 @@ void LookAndFeel::drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& d
 void LookAndFeel::drawStyledRadioButton (juce::Graphics& g, juce::Button& button, juce::Rectangle<int> area)
 {
     drawStyledRadioButton (g, Utils::IDpi::GetDefault(), area.toFloat(), {}, button.getButtonText(),
-                           button.styleKind.value_or (1004), getButtonState (button));
+                           button.styleKind.value_or (StyleKind::radioButton), getButtonState (button));
 }
 
-void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std::optional<int> kind, int stateFlags,
-                                  juce::Rectangle<float> area, float proportion, bool bipolar,
-                                  std::optional<float> startAngleDegrees, std::optional<float> endAngleDegrees, int direction)
+void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std::optional<int> kind, int stateFlags, juce::Rectangle<float> area, float proportion, bool bipolar, std::optional<float> startAngleDegrees, std::optional<float> endAngleDegrees, int direction)
 {
     constexpr float radiansPerDegree = 0.017453292f;
     auto start = 3.6651914f;
@@ -773,7 +739,8 @@ void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std
             b = 360.0f;
         }
 
-        const auto k = (direction == 0 && a > b) ? 360.0f : (direction != 0 && b > a) ? -360.0f : 0.0f;
+        const auto k = (direction == 0 && a > b) ? 360.0f : (direction != 0 && b > a) ? -360.0f
+                                                                                      : 0.0f;
         start = a * radiansPerDegree;
         end = start + (b - a + k) * radiansPerDegree;
     }
@@ -819,7 +786,8 @@ void LookAndFeel::drawStyledKnob (juce::Graphics& g, const Utils::IDpi& dpi, std
     juce::Path innerCircle;
     innerCircle.addEllipse (inner);
     juce::DropShadow (juce::Colour (0x66121212), juce::roundToInt (dpi.scaleLength (4.0f)),
-                      { 0, juce::roundToInt (dpi.scaleLength (6.0f)) }).drawForPath (g, innerCircle);
+                      { 0, juce::roundToInt (dpi.scaleLength (6.0f)) })
+        .drawForPath (g, innerCircle);
     g.setColour (body);
     g.fillPath (innerCircle);
     g.setColour (ring);
@@ -877,19 +845,19 @@ void LookAndFeel::drawStyledControl (juce::Graphics& g, const Utils::IDpi& dpi, 
 void LookAndFeel::drawStyledCheckBox (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area)
 {
     const auto state = control.getControlState();
-    drawStyledCheckBox (g, dpi, area, {}, juce::String::fromUTF8 (control.getControlText (state).c_str()), control.getStyleKind().value_or (1003), state);
+    drawStyledCheckBox (g, dpi, area, {}, juce::String::fromUTF8 (control.getControlText (state).c_str()), control.getStyleKind().value_or (StyleKind::checkBox), state);
 }
 
 void LookAndFeel::drawStyledRadioButton (juce::Graphics& g, const Utils::IDpi& dpi, const Components::IZQControl& control, juce::Rectangle<float> area)
 {
     const auto state = control.getControlState();
-    drawStyledRadioButton (g, dpi, area, {}, juce::String::fromUTF8 (control.getControlText (state).c_str()), control.getStyleKind().value_or (1004), state);
+    drawStyledRadioButton (g, dpi, area, {}, juce::String::fromUTF8 (control.getControlText (state).c_str()), control.getStyleKind().value_or (StyleKind::radioButton), state);
 }
 
 void LookAndFeel::drawStyledLinearSlider (juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, float sliderPos)
 {
     const auto& dpi = Utils::IDpi::GetDefault();
-    const auto kind = slider.styleKind.value_or (1005);
+    const auto kind = slider.styleKind.value_or (StyleKind::linearSlider);
     auto state = getControlState (slider);
 
     if ((state & ControlState::mouseDown) != 0)
@@ -927,8 +895,7 @@ void LookAndFeel::drawStyledLinearSlider (juce::Graphics& g, juce::Slider& slide
     const auto font = getStyleFontById (dpi, track.fontId.value_or (defaultFontId));
     const auto valueText = slider.getTextFromValue (slider.getValue());
 
-    const auto drawTexts = [&] (juce::Colour colour)
-    {
+    const auto drawTexts = [&] (juce::Colour colour) {
         drawStyledTextRuns (g, font, 0, slider.getName(), textArea, just, colour);
         drawStyledTextRuns (g, font, 0, valueText, textArea, juce::Justification (just.getFlags() ^ 3), colour);
     };

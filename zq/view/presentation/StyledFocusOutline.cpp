@@ -1,5 +1,6 @@
 #include "StyledFocusOutline.h"
 
+#include "ControlType.h"
 #include "LookAndFeel.h"
 
 namespace zq::View::Presentation
@@ -17,7 +18,7 @@ juce::Rectangle<int> StyledFocusOutline::getOutlineBounds (juce::Component& focu
 
     if (const auto* control = dynamic_cast<const Components::IZQControl*> (&focusedComponent))
     {
-        if (const auto type = control->getControlType(); type == 8 || type == 9)
+        if (const auto type = control->getControlType(); type == ControlType::outlinedControl || type == ControlType::markHost)
         {
             const auto styled = lookAndFeel.getStyledControlBounds (Utils::IDpi::GetDefault(), *control, &focusedComponent)
                                     .getSmallestIntegerContainer();

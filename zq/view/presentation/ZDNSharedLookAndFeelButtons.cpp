@@ -2,6 +2,8 @@
 
 #include "ZDNSharedLookAndFeel.h"
 
+#include "ControlType.h"
+
 #include <zq/view/components/Button.h>
 
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include "ZDNSharedLookAndFeel.h"
 
+#include "ControlType.h"
 #include "ImageCache.h"
 #include "StyledMarks.h"
 
@@ -28,7 +29,6 @@ juce::Colour alphaTimes (juce::Colour colour, float k)
     const auto alpha = juce::jlimit (0, 255, juce::roundToInt ((float) colour.getAlpha() * k));
     return colour.withAlpha ((juce::uint8) alpha);
 }
-
 
 //==============================================================================
 // Embedded marks.
@@ -491,7 +491,7 @@ void ZDNSharedLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Labe
     if (text.isEmpty())
         text = box.getTextWhenNothingSelected();
 
-    const auto bounds = getStyledTextBounds (Utils::IDpi::GetDefault(), 11, box.getLocalBounds().toFloat(), &box, box.getTitle(), text,
+    const auto bounds = getStyledTextBounds (Utils::IDpi::GetDefault(), ControlType::comboBox, box.getLocalBounds().toFloat(), &box, box.getTitle(), text,
                                              box.styleKind, getControlState (box));
     const auto border = getLabelBorderSize (label);
 

@@ -1,6 +1,9 @@
 #include "SignInTestSupport.h"
 
 #include <zq/features/account/ClientConfiguration.h>
+#include <zq/settings/SettingsKeys.h>
+
+namespace Keys = zq::Settings::Keys;
 
 using namespace signin_test;
 using zq::Features::Account::ClientConfiguration;
@@ -87,7 +90,7 @@ TEST_F (ConfigurationFixture, TestEndpointBitsAndTheBuiltInClients)
 
     for (const auto& c : cases)
     {
-        settings->getUserSettings()->setValue ("UseTestEndpoints", c.bits);
+        settings->getUserSettings()->setValue (Keys::useTestEndpoints, c.bits);
         configure (c.code, c.id, c.secret);
 
         EXPECT_EQ (client().useTestApi.load(), c.testApi) << c.bits << " " << c.code;
@@ -98,7 +101,7 @@ TEST_F (ConfigurationFixture, TestEndpointBitsAndTheBuiltInClients)
 
 TEST_F (ConfigurationFixture, TheTestBitsApplyAsSoonAsTheConfigurationExists)
 {
-    settings->getUserSettings()->setValue ("UseTestEndpoints", 12);
+    settings->getUserSettings()->setValue (Keys::useTestEndpoints, 12);
     ClientConfiguration::instance = nullptr;
 
     configuration = std::make_unique<ClientConfiguration> (*settings);
@@ -115,7 +118,7 @@ TEST_F (ConfigurationFixture, TheTestBitsApplyAsSoonAsTheConfigurationExists)
 TEST_F (ConfigurationFixture, TheFirstConfigurationRunsFiveSecondsLater)
 {
     settings->setProductId ("LUMX100");
-    settings->getUserSettings()->setValue ("ApiRefreshToken", "");
+    settings->getUserSettings()->setValue (Keys::apiRefreshToken, "");
     configuration = std::make_unique<ClientConfiguration> (*settings);
 
     dorvane::test::dispatchFor (4000);
@@ -133,7 +136,7 @@ TEST_F (ConfigurationFixture, TheLoginFlowReachesTheClientAsZeroOrOne)
 
     for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 5, 1 }, Case { -3, 0 } })
     {
-        settings->getUserSettings()->setValue ("LoginFlow", c.stored);
+        settings->getUserSettings()->setValue (Keys::loginFlow, c.stored);
         configure ("KPX100", "", "");
         EXPECT_EQ (client().loginFlow.load(), c.expected) << c.stored;
     }
@@ -182,7 +185,7 @@ TEST_F (ConfigurationFixture, TheStoredSessionIsCopiedIn)
 
 TEST_F (ConfigurationFixture, ASignInOfItsOwnRunsWithTheConfiguredClient)
 {
-    settings->getUserSettings()->setValue ("LoginFlow", 1);
+    settings->getUserSettings()->setValue (Keys::loginFlow, 1);
     settings->setProductId ("ORVX100");
     configuration = std::make_unique<ClientConfiguration> (*settings);
 

@@ -175,7 +175,7 @@ TEST_F (FormFixture, WrongPasswordUnreachableServerAndTheRightPasswordInARow)
 
         // The accounts server is down: nothing of the earlier answer may show.
         TestSettings unreachable;
-        unreachable.getUserSettings()->setValue ("AccountsUrl", "http://127.0.0.1:9");
+        unreachable.getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::accounts), "http://127.0.0.1:9");
         client().configureAddresses (unreachable);
         clickOn (form.getSignInButton());
         bubbles.push_back (form.getBubbleText());

@@ -9,11 +9,7 @@ using namespace zq::Features::Update;
 TEST (CatalogTypes, ProductKeysMapBothWays)
 {
     const std::vector<std::pair<int, const char*>> table {
-        { 0, "brindlex" }, { 1, "Orvix" }, { 2, "zdn" }, { 3, "dorvane" }, { 4, "orvixMembership" },
-        { 5, "lumoMembership" }, { 6, "instruments" }, { 7, "thwackel" }, { 8, "kettrune" }, { 9, "palettor" },
-        { 10, "helpDocs" }, { 11, "helpDocs" }, { 12, "helpDocs" }, { 13, "helpDocs" }, { 14, "rzk" },
-        { 15, "tonavik" }, { 16, "basalplug" }, { 17, "quorvex" }, { 18, "stripvane" }, { 19, "ZEL2Scriptolo" },
-        { 20, "" }, { -1, "" }, { 100, "" }
+        { 0, "brindlex" }, { 1, "Orvix" }, { 2, "zdn" }, { 3, "dorvane" }, { 4, "orvixMembership" }, { 5, "lumoMembership" }, { 6, "instruments" }, { 7, "thwackel" }, { 8, "kettrune" }, { 9, "palettor" }, { 10, "helpDocs" }, { 11, "helpDocs" }, { 12, "helpDocs" }, { 13, "helpDocs" }, { 14, "rzk" }, { 15, "tonavik" }, { 16, "basalplug" }, { 17, "quorvex" }, { 18, "stripvane" }, { 19, "ZEL2Scriptolo" }, { 20, "" }, { -1, "" }, { 100, "" }
     };
 
     for (const auto& [id, key] : table)
@@ -28,6 +24,23 @@ TEST (CatalogTypes, ProductKeysMapBothWays)
 
     EXPECT_EQ (clientIdFromKey ("orvix"), ClientId::None);
     EXPECT_EQ (clientIdFromKey (""), ClientId::None);
+}
+
+TEST (CatalogTypes, AMembershipStandsForItsProduct)
+{
+    const std::pair<ClientId, ClientId> cases[] {
+        { ClientId::OrvixMembership, ClientId::Orvix },
+        { ClientId::LumoMembership, ClientId::Lumo },
+        { ClientId::Orvix, ClientId::Orvix },
+        { ClientId::Lumo, ClientId::Lumo },
+        { ClientId::Dorvane, ClientId::Dorvane },
+        { ClientId::Instruments, ClientId::Instruments },
+        { ClientId::None, ClientId::None },
+        { static_cast<ClientId> (42), static_cast<ClientId> (42) },
+    };
+
+    for (const auto& [id, product] : cases)
+        EXPECT_EQ (productOfMembership (id), product) << static_cast<int> (id);
 }
 
 TEST (CatalogTypes, ChannelKeysMapBothWays)

@@ -282,21 +282,14 @@ TEST_P (UpdateCheckBadAnswer, EndsWithFailureCallsAndNoAlertUnlessAsked)
         EXPECT_NE (request.path, "/elsewhere");
 }
 
-INSTANTIATE_TEST_SUITE_P (Answers, UpdateCheckBadAnswer, ::testing::Values (
-    BadAnswerCase { "ErrorCode", StandInServer::Reply::json (200, R"({"errorCode":503,"errors":[{"message":"down"}]})") },
-    BadAnswerCase { "GatewayError", StandInServer::Reply::json (500, R"({"message":"Internal server error"})") },
-    BadAnswerCase { "Redirect", StandInServer::Reply::redirect (302, "/elsewhere") },
-    BadAnswerCase { "NotJson", StandInServer::Reply::text (200, "<html>") },
-    BadAnswerCase { "DeeplyNested", StandInServer::Reply::json (200, dorvane::test::deeplyNestedJson (100000)) },
-    BadAnswerCase { "CutShort", StandInServer::Reply::json (200, R"({"updates":{"Orvix":{"production":{"version":"1.0"}}}})").cutShortAfter (20) }),
-    [] (const auto& testCase) { return std::string (testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P (Answers, UpdateCheckBadAnswer, ::testing::Values (BadAnswerCase { "ErrorCode", StandInServer::Reply::json (200, R"({"errorCode":503,"errors":[{"message":"down"}]})") }, BadAnswerCase { "GatewayError", StandInServer::Reply::json (500, R"({"message":"Internal server error"})") }, BadAnswerCase { "Redirect", StandInServer::Reply::redirect (302, "/elsewhere") }, BadAnswerCase { "NotJson", StandInServer::Reply::text (200, "<html>") }, BadAnswerCase { "DeeplyNested", StandInServer::Reply::json (200, dorvane::test::deeplyNestedJson (100000)) }, BadAnswerCase { "CutShort", StandInServer::Reply::json (200, R"({"updates":{"Orvix":{"production":{"version":"1.0"}}}})").cutShortAfter (20) }), [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (UpdateCheck, ReachabilityComesBeforeTheProduct)
 {
     EXPECT_EQ (manager->CheckForUpdate (ClientId::None, 0, false), zq::Result::NoProduct);
 
     server.on ("HEAD", "/", StandInServer::Reply::empty (503));
-    settings.getUserSettings()->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/?offline");
+    settings.getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::reachabilityProbe), juce::String (server.getBaseUrl()) + "/?offline");
     zq::Utils::Networking::configure (settings);
     EXPECT_EQ (manager->CheckForUpdate (ClientId::None, 0, false), zq::Result::NoInternet);
     EXPECT_TRUE (listener.found.empty());

@@ -20,7 +20,7 @@ TEST (Networking, ProbesTheAddressOfTheSettingsWithHead)
     dorvane::test::addReachabilityProbe (server);
 
     dorvane::test::TestAppSettings settings;
-    settings.getUserSettings()->setValue ("ReachabilityProbeUrl", juce::String (server.getBaseUrl()) + "/");
+    settings.getUserSettings()->setValue (zq::Settings::getServiceAddressKey (zq::Settings::ServiceAddress::reachabilityProbe), juce::String (server.getBaseUrl()) + "/");
     zq::Utils::Networking::configure (settings);
 
     // The new address is probed on the next call, forced or not.

@@ -5,19 +5,14 @@
 
 namespace zq::View::Presentation::Themes
 {
-namespace
-{
-    constexpr int noColourId = 100;
-} // namespace
-
 //==============================================================================
-ColorScheme::Settings::Settings (const Settings& other)
-    : Broadcaster(),
-      optionA (other.optionA),
-      optionB (other.optionB),
-      palette (other.palette),
-      rules (other.rules),
-      overrides (other.overrides)
+ColorScheme::Settings::Settings (const Settings& other) :
+    Broadcaster(),
+    optionA (other.optionA),
+    optionB (other.optionB),
+    palette (other.palette),
+    rules (other.rules),
+    overrides (other.overrides)
 {
 }
 
@@ -36,8 +31,8 @@ ColorScheme::Settings& ColorScheme::Settings::operator= (const Settings& other)
 }
 
 //==============================================================================
-ColorScheme::SettingsListener::SettingsListener (ColorScheme& schemeToUse)
-    : scheme (schemeToUse)
+ColorScheme::SettingsListener::SettingsListener (ColorScheme& schemeToUse) :
+    scheme (schemeToUse)
 {
     scheme.current.settings.addListener (this);
 }
@@ -63,20 +58,75 @@ const ColorScheme::Palette& ColorScheme::getDefaultPalette()
 {
     static const Palette palette = [] {
         const std::pair<int, std::uint32_t> entries[] = {
-            { 10000, 0xff242424 }, { 10001, 0xffbdbdbd }, { 10002, 0xff3d3d3d }, { 10003, 0xffebebeb }, { 10004, 0xff242424 },
-            { 10005, 0xffbdbdbd }, { 10006, 0xff3d3d3d }, { 10007, 0xffebebeb }, { 10008, 0xff33affe }, { 10009, 0xff14285b },
-            { 10011, 0xff3d3d3d }, { 10012, 0xff4f4f4f }, { 10013, 0xff121212 }, { 10014, 0xff1e1e1e }, { 10015, 0xff3d3d3d },
-            { 10030, 0xff727272 }, { 10031, 0xff505050 }, { 10032, 0xff353535 }, { 10033, 0xff1e1e1e }, { 10034, 0xff000000 },
-            { 10035, 0xff5aabf8 }, { 10036, 0xff59c071 }, { 10037, 0xffea5655 }, { 10038, 0xffffd618 }, { 10039, 0xffea73ea },
-            { 10053, 0xfffbfaf2 }, { 10076, 0xff222222 }, { 10082, 0xffa6a6a6 }, { 10083, 0xff878787 }, { 10085, 0xffb4b4b4 },
-            { 10089, 0xffcbcbcb }, { 10092, 0xff560d32 }, { 10101, 0xff2b2b2b }, { 10103, 0xff555555 }, { 10107, 0xff2f2f2f },
-            { 10108, 0xff606060 }, { 10109, 0xffff6633 }, { 10110, 0xffe6bd7d }, { 10111, 0xff7c7c7c }, { 10114, 0xff4a2525 },
-            { 10115, 0xffffff77 }, { 10120, 0xff4a4a4a }, { 10121, 0xffeeeeee }, { 10122, 0xff0a0a0f }, { 10124, 0xff2c455c },
-            { 10125, 0xff818181 }, { 10126, 0xff64dcdc }, { 10127, 0xffeadada }, { 10128, 0xffffff20 }, { 10130, 0xff4e5158 },
-            { 10132, 0xffbdbdbd }, { 10139, 0xff00ffff }, { 10145, 0xffff4020 }, { 10149, 0xff6088a5 }, { 10159, 0xff6c6c6c },
-            { 10161, 0xffd9d9d9 }, { 10162, 0xffb4e4a9 }, { 10163, 0xffcfb98a }, { 10165, 0xff282524 }, { 10166, 0xffa0a0a0 },
-            { 10174, 0xff63f07b }, { 10175, 0xffffb066 }, { 10176, 0xff38393b }, { 10178, 0xff333230 }, { 10179, 0xfffe585c },
-            { 10180, 0xff0078d7 }, { 10182, 0xff262829 }, { 10183, 0xff798084 }, { 10184, 0xfff2a155 },
+            { 10000, 0xff242424 },
+            { 10001, 0xffbdbdbd },
+            { 10002, 0xff3d3d3d },
+            { 10003, 0xffebebeb },
+            { 10004, 0xff242424 },
+            { 10005, 0xffbdbdbd },
+            { 10006, 0xff3d3d3d },
+            { 10007, 0xffebebeb },
+            { 10008, 0xff33affe },
+            { 10009, 0xff14285b },
+            { 10011, 0xff3d3d3d },
+            { 10012, 0xff4f4f4f },
+            { 10013, 0xff121212 },
+            { 10014, 0xff1e1e1e },
+            { 10015, 0xff3d3d3d },
+            { 10030, 0xff727272 },
+            { 10031, 0xff505050 },
+            { 10032, 0xff353535 },
+            { 10033, 0xff1e1e1e },
+            { 10034, 0xff000000 },
+            { 10035, 0xff5aabf8 },
+            { 10036, 0xff59c071 },
+            { 10037, 0xffea5655 },
+            { 10038, 0xffffd618 },
+            { 10039, 0xffea73ea },
+            { 10053, 0xfffbfaf2 },
+            { 10076, 0xff222222 },
+            { 10082, 0xffa6a6a6 },
+            { 10083, 0xff878787 },
+            { 10085, 0xffb4b4b4 },
+            { 10089, 0xffcbcbcb },
+            { 10092, 0xff560d32 },
+            { 10101, 0xff2b2b2b },
+            { 10103, 0xff555555 },
+            { 10107, 0xff2f2f2f },
+            { 10108, 0xff606060 },
+            { 10109, 0xffff6633 },
+            { 10110, 0xffe6bd7d },
+            { 10111, 0xff7c7c7c },
+            { 10114, 0xff4a2525 },
+            { 10115, 0xffffff77 },
+            { 10120, 0xff4a4a4a },
+            { 10121, 0xffeeeeee },
+            { 10122, 0xff0a0a0f },
+            { 10124, 0xff2c455c },
+            { 10125, 0xff818181 },
+            { 10126, 0xff64dcdc },
+            { 10127, 0xffeadada },
+            { 10128, 0xffffff20 },
+            { 10130, 0xff4e5158 },
+            { 10132, 0xffbdbdbd },
+            { 10139, 0xff00ffff },
+            { 10145, 0xffff4020 },
+            { 10149, 0xff6088a5 },
+            { 10159, 0xff6c6c6c },
+            { 10161, 0xffd9d9d9 },
+            { 10162, 0xffb4e4a9 },
+            { 10163, 0xffcfb98a },
+            { 10165, 0xff282524 },
+            { 10166, 0xffa0a0a0 },
+            { 10174, 0xff63f07b },
+            { 10175, 0xffffb066 },
+            { 10176, 0xff38393b },
+            { 10178, 0xff333230 },
+            { 10179, 0xfffe585c },
+            { 10180, 0xff0078d7 },
+            { 10182, 0xff262829 },
+            { 10183, 0xff798084 },
+            { 10184, 0xfff2a155 },
         };
 
         Palette result;

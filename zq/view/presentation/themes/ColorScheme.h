@@ -43,6 +43,9 @@ public:
         bool operator== (const ColorOverride&) const = default;
     };
 
+    /** The colour id that stands for no colour: it always resolves to transparent black. */
+    static constexpr int noColourId = 100;
+
     using Palette = std::unordered_map<int, juce::Colour>;
     using RuleMap = std::map<int, ColorRule>;
     using OverrideMap = std::unordered_map<int, ColorOverride>;
