@@ -1,6 +1,6 @@
 #include <platform/FileReplacement.h>
 
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <platform/FileWriteBack.h>
 
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 

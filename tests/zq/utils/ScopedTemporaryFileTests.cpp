@@ -1,4 +1,4 @@
-#include <tests/support/TemporaryEnvironment.h>
+#include <standins/TemporaryEnvironment.h>
 #include <zq/utils/ScopedTemporaryFile.h>
 
 #include <gtest/gtest.h>
