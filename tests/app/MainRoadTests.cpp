@@ -1,4 +1,5 @@
 #include <platform/SpawnedProcess.h>
+#include <tests/support/ImageChecks.h>
 #include <tests/support/PropertiesFileContents.h>
 #include <tests/support/StandInDemo.h>
 #include <tests/support/StandInInstallers.h>
@@ -143,14 +144,7 @@ protected:
     {
         const auto window = windowBounds();
         const auto screen = dorvane::test::captureScreen();
-        const auto onScreen = area.translated (window.getX(), window.getY()).getIntersection (screen.getBounds());
-        int count = 0;
-
-        for (int y = onScreen.getY(); y < onScreen.getBottom(); ++y)
-            for (int x = onScreen.getX(); x < onScreen.getRight(); ++x)
-                count += test (screen.getPixelAt (x, y)) ? 1 : 0;
-
-        return count;
+        return dorvane::test::countPixels (screen, area.translated (window.getX(), window.getY()), test);
     }
 
     bool waitForPixels (juce::Rectangle<int> area, const ColourTest& test, int atLeast = 10)

@@ -222,12 +222,7 @@ TEST_F (ButtonFixture, PresetIconsAreBlackGlyphsOnTheirGrounds)
         const auto image = renderDrawable (*drawable);
         EXPECT_GT (dorvane::test::maximumAlpha (image), 0);
 
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 0)
-                {
-                    ASSERT_EQ (image.getPixelAt (x, y).getRed(), 0);
-                }
+        EXPECT_EQ (dorvane::test::countPixels (image, { 0, 0, 16, 16 }, [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() != 0; }), 0);
     }
 
     // The plus: two one-pixel bars crossing at the centre from 2 to 14.
