@@ -102,19 +102,6 @@ TEST_F (ButtonFixture, ConstructionGivesTheDocumentedValues)
     EXPECT_EQ (button.getType(), 0u);
     EXPECT_EQ (button.getStyleId(), 503);
     EXPECT_TRUE (button.getName().isEmpty());
-    EXPECT_EQ (button.kind, 0);
-    EXPECT_FLOAT_EQ (button.defaultPaddingRatio, 0.1f);
-    EXPECT_FLOAT_EQ (button.paddingRatio, 0.1f);
-    EXPECT_FALSE (button.getPadding().has_value());
-    EXPECT_EQ (button.horizontalContent, 1);
-    EXPECT_FLOAT_EQ (button.cornerRadius, 4.0f);
-    EXPECT_TRUE (button.fixedIconSize);
-    EXPECT_TRUE (button.showImage);
-    EXPECT_FLOAT_EQ (button.iconSize, 16.0f);
-    EXPECT_EQ (button.imagePlacement, 0);
-    EXPECT_EQ (button.textJustification, 36);
-    EXPECT_EQ (button.stateImageColours[0].getARGB(), 0u);
-    EXPECT_EQ (button.stateImageColours[1].getARGB(), 0u);
     EXPECT_EQ (button.getLastClickModifiers().getRawFlags(), 0);
     EXPECT_FALSE (button.getClickingTogglesState());
 

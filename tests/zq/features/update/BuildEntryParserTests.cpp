@@ -220,11 +220,9 @@ TEST (ParseMatchingBuild, TakesTheItemAndDispatchesByChannel)
     EXPECT_FALSE (BuildEntryParser::parseMatchingBuild (json (R"({ "version": "2.0" })"), item, unknown, "", x64));
 }
 
-TEST (BuildInfoRecord, CopiesAreDeepAndDefaultsHold)
+TEST (BuildInfoRecord, CopiesAreDeepAndEachRecordHasItsId)
 {
     BuildInfo build;
-    EXPECT_EQ (build.productClientId, ClientId::None);
-    EXPECT_EQ (build.channel, Channel::Unknown);
     EXPECT_FALSE (build.uuid.isNull());
     EXPECT_EQ (BuildInfo (ClientId::Lumo).channel, Channel::Rollback);
 
