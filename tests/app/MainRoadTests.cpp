@@ -4,6 +4,7 @@
 #include <tests/support/StandInDemo.h>
 #include <tests/support/StandInInstallers.h>
 #include <tests/support/TemporaryEnvironment.h>
+#include <tests/support/TestShots.h>
 #include <tests/support/X11Windows.h>
 #include <tests/zq/view/RealKeyboard.h>
 #include <tests/zq/view/RealMouse.h>
@@ -173,10 +174,8 @@ protected:
     /** A picture of the whole screen into the build folder, named after the step. */
     void shoot (const juce::String& step)
     {
-        const auto file = shots.getChildFile (juce::String (++shotCount).paddedLeft ('0', 2) + "-" + step + ".png");
-        juce::PNGImageFormat png;
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (dorvane::test::captureScreen(), out)) << file.getFullPathName();
+        const auto name = "main-road/" + juce::String (++shotCount).paddedLeft ('0', 2) + "-" + step + ".png";
+        EXPECT_TRUE (dorvane::test::saveTestShot (dorvane::test::captureScreen(), name)) << name;
     }
 
     juce::String installedVersion (const juce::String& key) const
@@ -190,7 +189,7 @@ protected:
     dorvane::test::StandInServer services;
     std::unique_ptr<platform::SpawnedProcess> windowManagerProcess;
     std::unique_ptr<platform::SpawnedProcess> program;
-    juce::File shots { juce::File (DORVANE_TEST_SHOTS_DIR).getChildFile ("main-road") };
+    juce::File shots { dorvane::test::getTestShotsFolder().getChildFile ("main-road") };
     int shotCount = 0;
 };
 
