@@ -29,9 +29,6 @@ void DorvaneApplication::downloadInstaller (const BuildInfo& build, const juce::
 
 bool DorvaneApplication::passesDownloadGate()
 {
-    if (downloadGateOverride)
-        return downloadGateOverride();
-
     return doInternetCheck() && checkSignInState();
 }
 
