@@ -288,11 +288,9 @@ public:
 
     //==============================================================================
     // Test seams of the downloads and installs. When set, each takes the place of one step that
-    // a test cannot take part in: the views' download reports go to the observer as well, the
-    // download gate answers instead of the internet and sign-in checks, and the confirmed quit
-    // goes to the handler instead of the framework's message loop.
+    // a test cannot take part in: the views' download reports go to the observer as well, and
+    // the confirmed quit goes to the handler instead of the framework's message loop.
     std::function<void (const BuildInfo&, int phase, float fraction, bool failed)> downloadProgressObserver;
-    std::function<bool()> downloadGateOverride;
     std::function<void()> quitOverride;
 
     //==============================================================================
@@ -414,7 +412,7 @@ private:
     //==============================================================================
     // Private steps of downloads, installs, self-update, the picture and release notes.
 
-    /** The download gate (internet, then sign-in), or the test seam's answer. */
+    /** The download gate: the internet check, then the sign-in check. */
     bool passesDownloadGate();
 
     /** How startDownload ended. */

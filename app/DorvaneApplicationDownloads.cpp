@@ -30,9 +30,6 @@ void DorvaneApplication::downloadInstaller (const BuildInfo& build, const juce::
 
 bool DorvaneApplication::passesDownloadGate()
 {
-    if (downloadGateOverride)
-        return downloadGateOverride();
-
     return doInternetCheck() && checkSignInState();
 }
 

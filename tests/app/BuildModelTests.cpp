@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 using ClientId = BuildModel::ClientId;
@@ -47,10 +49,16 @@ protected:
 
 struct StatusCase
 {
+    const char* name;
     const char* installed;
     const char* version;
     VersionStatus status;
 };
+
+void PrintTo (const StatusCase& c, std::ostream* out)
+{
+    *out << "installed \"" << c.installed << "\", offered \"" << c.version << "\"";
+}
 
 class StatusRule : public ::testing::TestWithParam<StatusCase>
 {
@@ -61,13 +69,17 @@ TEST_P (StatusRule, ComparesNumerically)
     EXPECT_EQ (BuildModel::getVersionStatus (GetParam().installed, GetParam().version), GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P (Pairs, StatusRule, ::testing::Values (
-    StatusCase { "", "1.0", VersionStatus::NotInstalled },
-    StatusCase { "1.0", "", VersionStatus::NotInstalled },
-    StatusCase { "1.2.0.0", "1.2.0.0", VersionStatus::Installed },
-    StatusCase { "1.2", "1.2.0.0", VersionStatus::Installed },
-    StatusCase { "2.0", "10.0", VersionStatus::UpdateAvailable },
-    StatusCase { "10.0", "2.0", VersionStatus::InstalledNewer }));
+INSTANTIATE_TEST_SUITE_P (
+    Pairs,
+    StatusRule,
+    ::testing::Values (
+        StatusCase { "NothingInstalled", "", "1.0", VersionStatus::NotInstalled },
+        StatusCase { "NoVersion", "1.0", "", VersionStatus::NotInstalled },
+        StatusCase { "SameText", "1.2.0.0", "1.2.0.0", VersionStatus::Installed },
+        StatusCase { "SameNumbers", "1.2", "1.2.0.0", VersionStatus::Installed },
+        StatusCase { "OlderInstalledNumerically", "2.0", "10.0", VersionStatus::UpdateAvailable },
+        StatusCase { "NewerInstalledNumerically", "10.0", "2.0", VersionStatus::InstalledNewer }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (BuildModelFiling, IgnoresUnusableBuildsAndOtherProducts)
 {

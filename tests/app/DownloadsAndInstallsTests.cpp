@@ -31,6 +31,8 @@ using ClientId = DorvaneApplication::ClientId;
 using Channel = zq::Features::UpdateManager::Channel;
 using UpdateStatus = zq::Features::UpdateManager::UpdateStatus;
 
+constexpr auto clientSecret = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
 /** One report the application handed to the views. */
 struct Report
 {
@@ -107,12 +109,16 @@ protected:
         dorvane::test::addFileHost (services, files);
         dorvane::test::addAnalyticsSinks (services, sinks);
         dorvane::test::addVersionsApi (services, versions);
+
+        accounts->addClient (zq::VQAPI::kClientKeyDorvane, clientSecret);
+        accounts->addUser ({ "u-9", "dana", "dana-password", {} });
     }
 
     void SetUp() override
     {
         ASSERT_TRUE (dorvane::test::pointSettingsAtStandIns (settingsFile(), services.getBaseUrl()));
         setSetting ("VersionsApiKey", dorvane::test::VersionsService::defaultApiKey);
+        setSetting ("ClientSecretDorvaneProduction", clientSecret);
     }
 
     void TearDown() override
@@ -126,7 +132,6 @@ protected:
     void start()
     {
         app = std::make_unique<DorvaneApplication>();
-        app->downloadGateOverride = [this] { return gateOpen; };
         app->quitOverride = [this] { ++quitRequests; };
         app->downloadProgressObserver = [this] (const BuildInfo& build, int phase, float fraction, bool failed) { reports.push_back ({ build.version, phase, failed, fraction }); };
         app->initialise ({});
@@ -136,6 +141,26 @@ protected:
         AlertAnswerer dismiss (-1);
         ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return ! app->updateSequenceRunning; }, 10000));
         dorvane::test::dispatchFor (200);
+
+        // Then the user is signed in, so that downloads pass the sign-in gate.
+        signIn();
+    }
+
+    /** Leaves the web-API client as a finished sign-in does: the next gate refreshes its token at the stand-in. */
+    void signIn()
+    {
+        auto* client = zq::VQAPI::ApiClient::GetInstance();
+        client->SetRefreshToken (accounts->issueRefreshToken ("u-9", zq::VQAPI::kClientKeyDorvane));
+        client->SetUserName ("dana");
+        client->SetUserId ("u-9");
+    }
+
+    /** Forgets the client's tokens, as a session that ended does: the sign-in gate stays closed. */
+    static void signOut()
+    {
+        auto* client = zq::VQAPI::ApiClient::GetInstance();
+        client->SetRefreshToken ({});
+        client->SetAccessToken ({});
     }
 
     void stop()
@@ -231,7 +256,6 @@ protected:
     std::shared_ptr<dorvane::test::VersionsService> versions = std::make_shared<dorvane::test::VersionsService>();
 
     std::unique_ptr<DorvaneApplication> app;
-    bool gateOpen = true;
     int quitRequests = 0;
     std::vector<Report> reports;
 };
@@ -382,27 +406,36 @@ TEST_F (ApplicationInstalls, AQueuedDownloadThatCannotStartIsReportedAndTheQueue
     app->queueDownload (b, targetOf (b));
     app->queueDownload (c, targetOf (c));
 
-    // Signed out (or offline) when A ends: C cannot start, is reported failed, and B is tried.
-    auto asked = 0;
-    app->downloadGateOverride = [&] { return ++asked > 1; };
+    // Signed out when A ends: C (queued last, so tried first) cannot start and is reported
+    // failed, then B is tried and cannot start either.
+    signOut();
     files->releaseHeld ("a.bin");
 
     ASSERT_TRUE (waitForFinished ("1.0.0.2"));
     EXPECT_FALSE (lastFinished ("1.0.0.1")->failed);
     ASSERT_NE (lastFinished ("1.0.0.3"), nullptr);
     EXPECT_TRUE (lastFinished ("1.0.0.3")->failed);
-    EXPECT_EQ (countReports ("1.0.0.3", 0), 0) << "C never started";
+    EXPECT_TRUE (lastFinished ("1.0.0.2")->failed);
+    EXPECT_EQ (startedVersions(), std::vector<juce::String> { "1.0.0.1" }) << "neither B nor C started";
+    EXPECT_LT (std::find_if (reports.begin(), reports.end(), [] (const Report& r) { return r.version == "1.0.0.3" && r.phase == 2; }),
+               std::find_if (reports.begin(), reports.end(), [] (const Report& r) { return r.version == "1.0.0.2" && r.phase == 2; }))
+        << "C is tried first";
+    EXPECT_EQ (files->countRequests ("b.bin"), 0);
     EXPECT_EQ (files->countRequests ("c.bin"), 0);
-    EXPECT_FALSE (lastFinished ("1.0.0.2")->failed);
     EXPECT_TRUE (app->downloadQueue.empty());
 
     // A download the user starts while signed out does nothing at all.
     reports.clear();
-    gateOpen = false;
-    app->downloadGateOverride = [this] { return gateOpen; };
     app->downloadInstaller (c, targetOf (c));
     EXPECT_TRUE (reports.empty());
     EXPECT_EQ (app->currentDownload, nullptr);
+
+    // Signed in again, the queue takes downloads as before: B downloads.
+    signIn();
+    app->queueDownload (b, targetOf (b));
+    ASSERT_TRUE (waitForFinished ("1.0.0.2"));
+    EXPECT_FALSE (lastFinished ("1.0.0.2")->failed);
+    EXPECT_EQ (files->countRequests ("b.bin"), 1);
 }
 
 TEST_F (ApplicationInstalls, TheInstallerRunsWithItsSwitchesAndThePollSeesTheNewVersion)

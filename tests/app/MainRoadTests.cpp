@@ -2,9 +2,11 @@
 #include <standins/StandInDemo.h>
 #include <standins/StandInInstallers.h>
 #include <standins/TemporaryEnvironment.h>
+#include <tests/support/ImageChecks.h>
 #include <tests/support/PropertiesFileContents.h>
 #include <tests/support/RealKeyboard.h>
 #include <tests/support/RealMouse.h>
+#include <tests/support/TestShots.h>
 #include <tests/support/X11Windows.h>
 #include <zq/settings/SettingsKeys.h>
 
@@ -146,14 +148,7 @@ protected:
     {
         const auto window = windowBounds();
         const auto screen = dorvane::test::captureScreen();
-        const auto onScreen = area.translated (window.getX(), window.getY()).getIntersection (screen.getBounds());
-        int count = 0;
-
-        for (int y = onScreen.getY(); y < onScreen.getBottom(); ++y)
-            for (int x = onScreen.getX(); x < onScreen.getRight(); ++x)
-                count += test (screen.getPixelAt (x, y)) ? 1 : 0;
-
-        return count;
+        return dorvane::test::countPixels (screen, area.translated (window.getX(), window.getY()), test);
     }
 
     bool waitForPixels (juce::Rectangle<int> area, const ColourTest& test, int atLeast = 10)
@@ -182,10 +177,8 @@ protected:
     /** A picture of the whole screen into the build folder, named after the step. */
     void shoot (const juce::String& step)
     {
-        const auto file = shots.getChildFile (juce::String (++shotCount).paddedLeft ('0', 2) + "-" + step + ".png");
-        juce::PNGImageFormat png;
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (dorvane::test::captureScreen(), out)) << file.getFullPathName();
+        const auto name = "main-road/" + juce::String (++shotCount).paddedLeft ('0', 2) + "-" + step + ".png";
+        EXPECT_TRUE (dorvane::test::saveTestShot (dorvane::test::captureScreen(), name)) << name;
     }
 
     juce::String installedVersion (const juce::String& key) const
@@ -199,7 +192,7 @@ protected:
     dorvane::test::StandInServer services;
     std::unique_ptr<platform::SpawnedProcess> windowManagerProcess;
     std::unique_ptr<platform::SpawnedProcess> program;
-    juce::File shots { juce::File (DORVANE_TEST_SHOTS_DIR).getChildFile ("main-road") };
+    juce::File shots { dorvane::test::getTestShotsFolder().getChildFile ("main-road") };
     int shotCount = 0;
 };
 

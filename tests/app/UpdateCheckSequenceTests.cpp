@@ -226,9 +226,17 @@ protected:
     static juce::StringArray closeMessageBoxes()
     {
         juce::StringArray titles;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
 
         while (auto* box = dorvane::test::findDesktopComponent<juce::AlertWindow>())
         {
+            // A box that stays fails the test here rather than holding it until its time-out.
+            if (juce::Time::getMillisecondCounter() > giveUpAt)
+            {
+                ADD_FAILURE() << "the box \"" << box->getName() << "\" does not close";
+                break;
+            }
+
             titles.add (box->getName());
 
             // The sign-in question's button (result 0) would start a sign-in.

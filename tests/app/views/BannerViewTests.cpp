@@ -28,14 +28,7 @@ struct BannerFixture : ViewsFixture
 
     static int countPixels (const juce::Image& image, juce::Colour colour)
     {
-        auto count = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y) == colour)
-                    ++count;
-
-        return count;
+        return dorvane::test::countPixels (image, [colour] (juce::Colour c) { return c == colour; });
     }
 
     std::unique_ptr<BannerView> banner;

@@ -1,6 +1,7 @@
 #include "ViewsTestSupport.h"
 
 #include <tests/support/ImageChecks.h>
+#include <tests/support/TestShots.h>
 
 namespace
 {
@@ -260,18 +261,6 @@ TEST_F (BuildsViewFixture, SectionHeadersDrawTheirCaptionDimmed)
     EXPECT_EQ (UpdateSectionHeader::getTextForKind (7), "");
 }
 
-/** Saves a picture among the test screenshots. */
-void saveShot (const juce::Image& shot, const juce::String& name)
-{
-    const juce::File folder (DORVANE_TEST_SHOTS_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
-}
-
 /** The builds area as a user sees it: a screenshot for a person to look at. */
 TEST_F (BuildsViewFixture, ScreenshotOfOrvixBuildsWithOneDownloadingAndOneExpanded)
 {
@@ -290,7 +279,7 @@ TEST_F (BuildsViewFixture, ScreenshotOfOrvixBuildsWithOneDownloadingAndOneExpand
     dispatchFor (200);
 
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
-    saveShot (shot, "builds-view-orvix.png");
+    EXPECT_TRUE (saveTestShot (shot, "views/builds-view-orvix.png"));
 
     // The banner's Orvix background in its left margin.
     EXPECT_EQ (shot.getPixelAt (5, 5), juce::Colour (0xff501407));
@@ -315,10 +304,11 @@ TEST_F (BuildsViewFixture, ScreenshotOfLumoWithItsOlderBuildsAndTheInstallQuesti
     ASSERT_NE (older, nullptr);
 
     MessageBoxAnswerer answerer ({ { "Cancel", [] {
-                                        if (auto* box = MessageBoxAnswerer::findBox())
-                                            saveShot (box->createComponentSnapshot (box->getLocalBounds(), true, 1.0f), "install-question.png");
+                                        auto* box = MessageBoxAnswerer::findBox();
+                                        ASSERT_NE (box, nullptr);
+                                        EXPECT_TRUE (saveTestShot (*box, "views/install-question.png"));
                                     } } });
-    saveShot (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), "builds-view-lumo.png");
+    EXPECT_TRUE (saveTestShot (*window, "views/builds-view-lumo.png"));
     click (older->getMainButton());
 
     ASSERT_EQ (answerer.getSeen().size(), 1u);

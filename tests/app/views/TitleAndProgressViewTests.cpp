@@ -180,12 +180,7 @@ TEST_F (MainWindowFixture, TheProgressPanelShowsTheBuildTheFileAndThePercentage)
         // the rows 73 and 74).
         const auto shot = snapshot();
         const auto row = panel.getY() + 73;
-        int done = 0;
-
-        for (int x = 17; x < 17 + 746; ++x)
-            if (shot.getPixelAt (x, row).getRed() > 0x60)
-                ++done;
-
+        const auto done = dorvane::test::countPixels (shot, { 17, row, 746, 1 }, [] (juce::Colour pixel) { return pixel.getRed() > 0x60; });
         EXPECT_NEAR (done, c.barPixels, 1);
         EXPECT_NEAR (shot.getPixelAt (17, row + 1).getRed(), shot.getPixelAt (17, row).getRed(), 2);
         EXPECT_NE (shot.getPixelAt (17 + 745, row).getARGB(), 0xff242424u) << "the track runs to the end";

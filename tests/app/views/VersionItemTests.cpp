@@ -37,14 +37,7 @@ struct VersionItemFixture : ViewsFixture
 
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {
-    auto count = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (image.getPixelAt (x, y) == colour)
-                ++count;
-
-    return count;
+    return dorvane::test::countPixels (image, area, [colour] (juce::Colour c) { return c == colour; });
 }
 
 TEST_F (VersionItemFixture, ACollapsedRowOf700PixelsPlacesItsChildren)

@@ -10,6 +10,7 @@
 #include <tests/app/ApplicationSingletons.h>
 #include <tests/support/MessageLoop.h>
 #include <tests/support/RealMouse.h>
+#include <tests/support/TestShots.h>
 #include <zq/utils/networking/Networking.h>
 #include <zq/vqapi/ApiClient.h>
 
@@ -114,23 +115,13 @@ protected:
     /** The whole window's content as it is drawn now. */
     juce::Image snapshot() const { return main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f); }
 
-    /** Writes the content's picture to the folder named by DORVANE_TEST_SNAPSHOTS, when set. */
+    /** Writes the content's picture among the test shots, as views/<name>.png. */
     void keepSnapshot (const juce::String& name) const { keepSnapshot (name, *main); }
 
-    /** Writes a component's picture to the folder named by DORVANE_TEST_SNAPSHOTS, when set. */
+    /** Writes a component's picture among the test shots, as views/<name>.png. */
     static void keepSnapshot (const juce::String& name, juce::Component& component)
     {
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("DORVANE_TEST_SNAPSHOTS", {});
-
-        if (folder.isEmpty())
-            return;
-
-        const auto file = juce::File (folder).getChildFile (name + ".png");
-        (void) file.getParentDirectory().createDirectory();
-        (void) file.deleteFile();
-
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), out);
+        EXPECT_TRUE (dorvane::test::saveTestShot (component, "views/" + name + ".png")) << name;
     }
 
     /** Presses and releases the left button over a point of the component. */

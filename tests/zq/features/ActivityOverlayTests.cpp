@@ -1,6 +1,7 @@
 #include <zq/features/ActivityOverlay.h>
 #include <zq/view/presentation/KPXLookAndFeel.h>
 
+#include <tests/support/ImageChecks.h>
 #include <tests/support/MessageLoop.h>
 
 #include <gtest/gtest.h>
@@ -142,21 +143,11 @@ TEST_F (OverlayFixture, PaintsItsBackgroundAndAWhiteSpinner)
     // The spinner alone: white (up to the rounding of premultiplied pixels) at alpha 0.7 at most.
     auto& spinner = overlay.getSpinner();
     const auto spinnerImage = render (spinner);
-    int maximumAlpha = 0;
-
-    for (int y = 0; y < spinnerImage.getHeight(); ++y)
-        for (int x = 0; x < spinnerImage.getWidth(); ++x)
-        {
-            const auto pixel = spinnerImage.getPixelAt (x, y);
-            maximumAlpha = std::max (maximumAlpha, (int) pixel.getAlpha());
-
-            if (pixel.getAlpha() >= 128)
-            {
-                ASSERT_GE (pixel.getRed(), 250);
-                ASSERT_EQ (pixel.getGreen(), pixel.getRed());
-                ASSERT_EQ (pixel.getBlue(), pixel.getRed());
-            }
-        }
+    const auto notWhite = [] (juce::Colour pixel) {
+        return pixel.getAlpha() >= 128 && (pixel.getRed() < 250 || pixel.getGreen() != pixel.getRed() || pixel.getBlue() != pixel.getRed());
+    };
+    EXPECT_EQ (dorvane::test::countPixels (spinnerImage, notWhite), 0);
+    const auto maximumAlpha = dorvane::test::maximumAlpha (spinnerImage);
 
     // The dots turn with the clock, so the brightest one is not always fully covered.
     EXPECT_GT (maximumAlpha, 128);

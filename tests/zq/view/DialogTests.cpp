@@ -441,7 +441,20 @@ TEST_F (DialogFixture, TheDeprecatedEntryRunsANestedLoopAndReturnsItsResult)
         juce::MessageManager::callAsync ([&] {
             auto* dialog = findDesktopComponent<zq::View::DefaultDialogWindow>();
             ASSERT_NE (dialog, nullptr);
-            dorvane::test::dispatchFor (50);
+
+            // A key goes to the window with the keyboard focus, which a busy display hands to
+            // the new dialog a while after it shows. Without it the Escape would be lost and the
+            // nested loop would never end, so the dialog is then ended here and the case fails.
+            if (! dorvane::test::runMessageLoopUntil ([&] {
+                    auto* peer = dialog->getPeer();
+                    return peer != nullptr && peer->isFocused();
+                },
+                                                      20000))
+            {
+                ADD_FAILURE() << c.how << ": the dialog never had the keyboard focus";
+                dialog->exitModalState (-1);
+                return;
+            }
 
             EXPECT_TRUE (dialog->isCurrentlyModal());
             EXPECT_EQ (dialog->getContentComponent(), &content);

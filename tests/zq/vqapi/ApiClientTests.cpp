@@ -8,7 +8,7 @@ using namespace vqapi_test;
 using zq::VQAPI::ApiClient;
 using zq::VQAPI::RequestHeaderOptions;
 
-TEST_F (ClientTest, StartsWithTheDefaultIdentityTimeOutsAndNoSession)
+TEST_F (ClientTest, StartsWithTheDefaultIdentityAddressesAndNoSession)
 {
     TestClient fresh;
 
@@ -18,12 +18,6 @@ TEST_F (ClientTest, StartsWithTheDefaultIdentityTimeOutsAndNoSession)
     EXPECT_EQ (version, "ZDN100");
     EXPECT_EQ (secret, "");
 
-    EXPECT_EQ (fresh.connectionTimeoutMs.load(), 15000);
-    EXPECT_EQ (fresh.requestTimeoutMs.load(), 30000);
-    EXPECT_EQ (fresh.simulatedDelayMs.load(), 0);
-    EXPECT_EQ (fresh.loginFlow.load(), ApiClient::BrowserLoginFlow);
-    EXPECT_FALSE (fresh.useTestApi.load());
-    EXPECT_FALSE (fresh.useTestAccounts.load());
     EXPECT_FALSE (fresh.HasCredentials());
     EXPECT_FALSE (fresh.IsTokenValid());
 

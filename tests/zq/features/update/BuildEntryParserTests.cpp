@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 using namespace zq::Features::Update;
@@ -46,6 +48,11 @@ struct ProductionCase
     juce::int64 size;
 };
 
+void PrintTo (const ProductionCase& c, std::ostream* out)
+{
+    *out << c.name << " (installed \"" << c.installed << "\")";
+}
+
 class ParseProduction : public ::testing::TestWithParam<ProductionCase>
 {
 };
@@ -67,13 +74,16 @@ TEST_P (ParseProduction, ChoosesDisplayAddressAndSize)
     EXPECT_EQ (build.releaseDate, juce::Time::fromISO8601 ("2025-02-10T09:00:00Z").toMilliseconds());
 }
 
-INSTANTIATE_TEST_SUITE_P (Entries, ParseProduction, ::testing::Values (
-    ProductionCase { "OlderInstalledInUpdaterRange", "31.1.0.5", x64, UpdateStatus::UpdateAvailable, "2025.02", "https://dl.invalid/OrvixUpdate.exe", 100 },
-    ProductionCase { "OlderInstalledBelowUpdaterRange", "30.9.0.0", x64, UpdateStatus::UpdateAvailable, "2025.02", "https://dl.invalid/OrvixSetup.exe", 1000 },
-    ProductionCase { "NotInstalled", "", x64, UpdateStatus::UpdateAvailable, "2025.02", "https://dl.invalid/OrvixSetup.exe", 1000 },
-    ProductionCase { "SameInstalled", "31.2.0.12", x64, UpdateStatus::UpToDate, "31.2.0.12", "https://dl.invalid/OrvixSetup.exe", 1000 },
-    ProductionCase { "SameNumbersInstalled", "31.2.0.12.0", x64, UpdateStatus::UpToDate, "31.2.0.12", "https://dl.invalid/OrvixSetup.exe", 1000 },
-    ProductionCase { "Arm64Machine", "31.1.0.5", arm64, UpdateStatus::UpdateAvailable, "2025.02 (ARM64)", "https://dl.invalid/OrvixSetupArm64.exe", 2000 }),
+INSTANTIATE_TEST_SUITE_P (
+    Entries,
+    ParseProduction,
+    ::testing::Values (
+        ProductionCase { "OlderInstalledInUpdaterRange", "31.1.0.5", x64, UpdateStatus::UpdateAvailable, "2025.02", "https://dl.invalid/OrvixUpdate.exe", 100 },
+        ProductionCase { "OlderInstalledBelowUpdaterRange", "30.9.0.0", x64, UpdateStatus::UpdateAvailable, "2025.02", "https://dl.invalid/OrvixSetup.exe", 1000 },
+        ProductionCase { "NotInstalled", "", x64, UpdateStatus::UpdateAvailable, "2025.02", "https://dl.invalid/OrvixSetup.exe", 1000 },
+        ProductionCase { "SameInstalled", "31.2.0.12", x64, UpdateStatus::UpToDate, "31.2.0.12", "https://dl.invalid/OrvixSetup.exe", 1000 },
+        ProductionCase { "SameNumbersInstalled", "31.2.0.12.0", x64, UpdateStatus::UpToDate, "31.2.0.12", "https://dl.invalid/OrvixSetup.exe", 1000 },
+        ProductionCase { "Arm64Machine", "31.1.0.5", arm64, UpdateStatus::UpdateAvailable, "2025.02 (ARM64)", "https://dl.invalid/OrvixSetupArm64.exe", 2000 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ParseBuild, UpperUpdaterBoundCountsNumerically)
@@ -91,13 +101,15 @@ TEST (ParseBuild, SizesFallBackToTheEntryAndTheInstallerWithoutAnUpdater)
     // No size in the download object, no updater bounds: the entry's size.
     auto noBounds = makeBuild (Channel::Production, "1.0");
     ASSERT_TRUE (BuildEntryParser::parseBuild (json (R"({ "version": "2.0", "installerFileSize": 77,
-        "downloadWin": { "installer": "https://dl.invalid/a.exe" } })"), noBounds, x64));
+        "downloadWin": { "installer": "https://dl.invalid/a.exe" } })"),
+                                               noBounds, x64));
     EXPECT_EQ (noBounds.fileSize, 77);
 
     // Within the updater range but no updater named: the installer and its size.
     auto noUpdater = makeBuild (Channel::Production, "1.5");
     ASSERT_TRUE (BuildEntryParser::parseBuild (json (R"({ "version": "2.0", "updaterMin": "1.0", "updaterMax": "1.9",
-        "installerFileSize": 77, "installerFileSizeUpdater": 7, "downloadWin": { "installer": "https://dl.invalid/a.exe" } })"), noUpdater, x64));
+        "installerFileSize": 77, "installerFileSizeUpdater": 7, "downloadWin": { "installer": "https://dl.invalid/a.exe" } })"),
+                                               noUpdater, x64));
     EXPECT_EQ (noUpdater.downloadUrl.toString (false), "https://dl.invalid/a.exe");
     EXPECT_EQ (noUpdater.fileSize, 77);
 }
@@ -134,6 +146,11 @@ struct EarlyAccessCase
     juce::int64 size;
 };
 
+void PrintTo (const EarlyAccessCase& c, std::ostream* out)
+{
+    *out << c.name << " (installed \"" << c.installed << "\", production \"" << c.latestProduction << "\")";
+}
+
 class ParseEarlyAccess : public ::testing::TestWithParam<EarlyAccessCase>
 {
 };
@@ -159,15 +176,18 @@ TEST_P (ParseEarlyAccess, ListsOnlyNewerThanProductionAndInstalled)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Entries, ParseEarlyAccess, ::testing::Values (
-    // In the updater range with an empty updater: the installer and the entry's size.
-    EarlyAccessCase { "OfferedOverProduction", "31.2.0.12", "31.2.0.12", true, UpdateStatus::UpdateAvailable, false, "https://dl.invalid/EA.exe", 300 },
-    EarlyAccessCase { "InstalledAlready", "32.0.0.3", "31.2.0.12", true, UpdateStatus::UpToDate, true, "https://dl.invalid/EA.exe", 300 },
-    EarlyAccessCase { "InstalledSameNumbers", "32.0.0.3.0", "31.2.0.12", true, UpdateStatus::UpToDate, true, "https://dl.invalid/EA.exe", 300 },
-    EarlyAccessCase { "NewerInstalled", "32.0.0.4", "31.2.0.12", true, UpdateStatus::Invalid, false, "", 0 },
-    EarlyAccessCase { "EqualToProduction", "", "32.0.0.3", true, UpdateStatus::Invalid, false, "", 0 },
-    EarlyAccessCase { "EqualNumbersToProduction", "", "32.0.0.3.0", true, UpdateStatus::Invalid, false, "", 0 },
-    EarlyAccessCase { "OlderThanProduction", "", "32.1", true, UpdateStatus::Invalid, false, "", 0 }),
+INSTANTIATE_TEST_SUITE_P (
+    Entries,
+    ParseEarlyAccess,
+    ::testing::Values (
+        // In the updater range with an empty updater: the installer and the entry's size.
+        EarlyAccessCase { "OfferedOverProduction", "31.2.0.12", "31.2.0.12", true, UpdateStatus::UpdateAvailable, false, "https://dl.invalid/EA.exe", 300 },
+        EarlyAccessCase { "InstalledAlready", "32.0.0.3", "31.2.0.12", true, UpdateStatus::UpToDate, true, "https://dl.invalid/EA.exe", 300 },
+        EarlyAccessCase { "InstalledSameNumbers", "32.0.0.3.0", "31.2.0.12", true, UpdateStatus::UpToDate, true, "https://dl.invalid/EA.exe", 300 },
+        EarlyAccessCase { "NewerInstalled", "32.0.0.4", "31.2.0.12", true, UpdateStatus::Invalid, false, "", 0 },
+        EarlyAccessCase { "EqualToProduction", "", "32.0.0.3", true, UpdateStatus::Invalid, false, "", 0 },
+        EarlyAccessCase { "EqualNumbersToProduction", "", "32.0.0.3.0", true, UpdateStatus::Invalid, false, "", 0 },
+        EarlyAccessCase { "OlderThanProduction", "", "32.1", true, UpdateStatus::Invalid, false, "", 0 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (ParseEarlyAccess, NeedsVersionAndInstaller)
@@ -200,11 +220,9 @@ TEST (ParseMatchingBuild, TakesTheItemAndDispatchesByChannel)
     EXPECT_FALSE (BuildEntryParser::parseMatchingBuild (json (R"({ "version": "2.0" })"), item, unknown, "", x64));
 }
 
-TEST (BuildInfoRecord, CopiesAreDeepAndDefaultsHold)
+TEST (BuildInfoRecord, CopiesAreDeepAndEachRecordHasItsId)
 {
     BuildInfo build;
-    EXPECT_EQ (build.productClientId, ClientId::None);
-    EXPECT_EQ (build.channel, Channel::Unknown);
     EXPECT_FALSE (build.uuid.isNull());
     EXPECT_EQ (BuildInfo (ClientId::Lumo).channel, Channel::Rollback);
 

@@ -11,6 +11,7 @@ using zq::Features::Update::DownloadFileName;
 
 struct NameCase
 {
+    const char* name;
     const char* address;
     const char* expected; // nullptr: refused
 };
@@ -38,30 +39,34 @@ TEST_P (DownloadFileNames, TakesTheLastPathSegmentSafely)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Addresses, DownloadFileNames, ::testing::Values (
-    NameCase { "https://dl.invalid/orvix/OrvixSetup.exe", "OrvixSetup.exe" },
-    NameCase { "https://dl.invalid/orvix/Orvix%20Setup%2B1.exe?sig=a/b#frag", "Orvix Setup+1.exe" },
-    NameCase { "https://dl.invalid/orvix/Caf%C3%A9.exe", "Caf\xc3\xa9.exe" },
-    NameCase { "https://dl.invalid/orvix/", nullptr },
-    NameCase { "https://dl.invalid", nullptr },
-    NameCase { "https://dl.invalid/a/..", nullptr },
-    NameCase { "https://dl.invalid/a/%2E%2E", nullptr },
-    NameCase { "https://dl.invalid/a/.", nullptr },
-    NameCase { "https://dl.invalid/a/.bashrc", nullptr },
-    NameCase { "https://dl.invalid/a/~setup.exe", nullptr },
-    NameCase { "https://dl.invalid/a/..%2F..%2Fevil.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%2Fy.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%5Cy.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%0Ay.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%01y.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%00.exe", nullptr },
-    NameCase { "https://dl.invalid/a/%00", nullptr },
-    NameCase { "https://dl.invalid/a/Setup.exe%00", nullptr },
-    NameCase { "https://dl.invalid/a/%25%30%30.exe", "%00.exe" },
-    // Found by fuzzing: escapes that decode to bytes that are no UTF-8.
-    NameCase { "https://dl.invalid/a/x%A9.exe", nullptr },
-    NameCase { "https://dl.invalid/a/x%C3.exe", nullptr },
-    NameCase { "https://dl.invalid/a/%E2%82", nullptr }));
+INSTANTIATE_TEST_SUITE_P (
+    Addresses,
+    DownloadFileNames,
+    ::testing::Values (
+        NameCase { "Plain", "https://dl.invalid/orvix/OrvixSetup.exe", "OrvixSetup.exe" },
+        NameCase { "EscapesQueryAndFragment", "https://dl.invalid/orvix/Orvix%20Setup%2B1.exe?sig=a/b#frag", "Orvix Setup+1.exe" },
+        NameCase { "Utf8", "https://dl.invalid/orvix/Caf%C3%A9.exe", "Caf\xc3\xa9.exe" },
+        NameCase { "TrailingSlash", "https://dl.invalid/orvix/", nullptr },
+        NameCase { "NoPath", "https://dl.invalid", nullptr },
+        NameCase { "DotDot", "https://dl.invalid/a/..", nullptr },
+        NameCase { "EscapedDotDot", "https://dl.invalid/a/%2E%2E", nullptr },
+        NameCase { "Dot", "https://dl.invalid/a/.", nullptr },
+        NameCase { "Hidden", "https://dl.invalid/a/.bashrc", nullptr },
+        NameCase { "Tilde", "https://dl.invalid/a/~setup.exe", nullptr },
+        NameCase { "EscapedTraversal", "https://dl.invalid/a/..%2F..%2Fevil.exe", nullptr },
+        NameCase { "EscapedSlash", "https://dl.invalid/a/x%2Fy.exe", nullptr },
+        NameCase { "EscapedBackslash", "https://dl.invalid/a/x%5Cy.exe", nullptr },
+        NameCase { "LineFeed", "https://dl.invalid/a/x%0Ay.exe", nullptr },
+        NameCase { "ControlCharacter", "https://dl.invalid/a/x%01y.exe", nullptr },
+        NameCase { "NulBeforeExtension", "https://dl.invalid/a/x%00.exe", nullptr },
+        NameCase { "OnlyNul", "https://dl.invalid/a/%00", nullptr },
+        NameCase { "NulAtEnd", "https://dl.invalid/a/Setup.exe%00", nullptr },
+        NameCase { "EscapedPercent", "https://dl.invalid/a/%25%30%30.exe", "%00.exe" },
+        // Found by fuzzing: escapes that decode to bytes that are no UTF-8.
+        NameCase { "LoneContinuationByte", "https://dl.invalid/a/x%A9.exe", nullptr },
+        NameCase { "CutSequenceInside", "https://dl.invalid/a/x%C3.exe", nullptr },
+        NameCase { "CutSequenceAtEnd", "https://dl.invalid/a/%E2%82", nullptr }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (DownloadFileName, RefusesNamesLongerThan255Bytes)
 {

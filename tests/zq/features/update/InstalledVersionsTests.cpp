@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 namespace
 {
@@ -44,6 +45,11 @@ struct FileCase
     const char* expected;
 };
 
+void PrintTo (const FileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class InstalledVersionContent : public InstalledVersionFiles, public ::testing::WithParamInterface<FileCase>
 {
 };
@@ -58,16 +64,19 @@ TEST_P (InstalledVersionContent, ReadsTheProductMember)
 
 const std::string deeplyNested = dorvane::test::deeplyNestedJson (100000);
 
-INSTANTIATE_TEST_SUITE_P (Files, InstalledVersionContent, ::testing::Values (
-    FileCase { "Recorded", R"({"zdn":{"version":"12.1.0.3","path":"/opt/zdn"},"other":1})", "12.1.0.3" },
-    FileCase { "ByteOrderMark", "\xef\xbb\xbf{\"zdn\":{\"version\":\"12.1.0.4\"}}", "12.1.0.4" },
-    FileCase { "NumberVersion", R"({"zdn":{"version":12}})", "12" },
-    FileCase { "NoProductMember", R"({"Orvix":{"version":"31.2.0.12"}})", "" },
-    FileCase { "NoVersionMember", R"({"zdn":{"path":"/opt/zdn"}})", "" },
-    FileCase { "NotJson", "version=12", "" },
-    FileCase { "DeeplyNested", deeplyNested.c_str(), "" },
-    FileCase { "TopLevelArray", R"([{"zdn":{"version":"1.0"}}])", "" },
-    FileCase { "NoFile", nullptr, "" }),
+INSTANTIATE_TEST_SUITE_P (
+    Files,
+    InstalledVersionContent,
+    ::testing::Values (
+        FileCase { "Recorded", R"({"zdn":{"version":"12.1.0.3","path":"/opt/zdn"},"other":1})", "12.1.0.3" },
+        FileCase { "ByteOrderMark", "\xef\xbb\xbf{\"zdn\":{\"version\":\"12.1.0.4\"}}", "12.1.0.4" },
+        FileCase { "NumberVersion", R"({"zdn":{"version":12}})", "12" },
+        FileCase { "NoProductMember", R"({"Orvix":{"version":"31.2.0.12"}})", "" },
+        FileCase { "NoVersionMember", R"({"zdn":{"path":"/opt/zdn"}})", "" },
+        FileCase { "NotJson", "version=12", "" },
+        FileCase { "DeeplyNested", deeplyNested.c_str(), "" },
+        FileCase { "TopLevelArray", R"([{"zdn":{"version":"1.0"}}])", "" },
+        FileCase { "NoFile", nullptr, "" }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (InstalledVersionFiles, NameCaseMattersAndNoneHasNoProduct)

@@ -19,6 +19,7 @@ juce::var json (const char* text)
 
 struct ValidationCase
 {
+    const char* name;
     const char* body; // nullptr: no answer
     int status;
     bool valid;
@@ -49,19 +50,23 @@ TEST_P (ValidateAnswer, DecidesAndWordsTheAlert)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Answers, ValidateAnswer, ::testing::Values (
-    ValidationCase { R"({"updates":{}})", 200, true, 0, "" },
-    ValidationCase { R"({"updates":{},"errorCode":0})", 0, true, 0, "" },
-    ValidationCase { R"({"updates":{},"errors":null})", 200, true, 0, "" },
-    ValidationCase { nullptr, 0, false, 1, "Update check request failed or timed out (1).\nPlease try again later.\n\nError: No Response" },
-    ValidationCase { R"({"errorCode":503,"errors":[{"message":"down"}]})", 200, false, 503, "Update check request failed or timed out (503).\nPlease try again later." },
-    ValidationCase { R"({"errors":[{"message":""},{"message":"Key expired"}]})", 200, false, 0, "Update check request failed or timed out (0).\nPlease try again later.\n\nError: Key expired" },
-    ValidationCase { R"({"errors":[]})", 200, false, 0, "Update check request failed or timed out (0).\nPlease try again later." },
-    ValidationCase { R"({"errors":"text"})", 200, false, 0, "Update check request failed or timed out (0).\nPlease try again later." },
-    // An HTTP error is an error even when its body has no "errorCode" (a gateway's own answer).
-    ValidationCase { R"({"message":"Forbidden"})", 403, false, 403, "Update check request failed or timed out (403).\nPlease try again later." },
-    ValidationCase { nullptr, 502, false, 502, "Update check request failed or timed out (502).\nPlease try again later." },
-    ValidationCase { R"({"updates":{}})", 302, false, 302, "Update check request failed or timed out (302).\nPlease try again later." }));
+INSTANTIATE_TEST_SUITE_P (
+    Answers,
+    ValidateAnswer,
+    ::testing::Values (
+        ValidationCase { "Updates", R"({"updates":{}})", 200, true, 0, "" },
+        ValidationCase { "UpdatesWithCodeZeroAndNoStatus", R"({"updates":{},"errorCode":0})", 0, true, 0, "" },
+        ValidationCase { "UpdatesWithNullErrors", R"({"updates":{},"errors":null})", 200, true, 0, "" },
+        ValidationCase { "NoAnswer", nullptr, 0, false, 1, "Update check request failed or timed out (1).\nPlease try again later.\n\nError: No Response" },
+        ValidationCase { "ErrorCode", R"({"errorCode":503,"errors":[{"message":"down"}]})", 200, false, 503, "Update check request failed or timed out (503).\nPlease try again later." },
+        ValidationCase { "ErrorMessages", R"({"errors":[{"message":""},{"message":"Key expired"}]})", 200, false, 0, "Update check request failed or timed out (0).\nPlease try again later.\n\nError: Key expired" },
+        ValidationCase { "EmptyErrors", R"({"errors":[]})", 200, false, 0, "Update check request failed or timed out (0).\nPlease try again later." },
+        ValidationCase { "ErrorsNotAList", R"({"errors":"text"})", 200, false, 0, "Update check request failed or timed out (0).\nPlease try again later." },
+        // An HTTP error is an error even when its body has no "errorCode" (a gateway's own answer).
+        ValidationCase { "HttpErrorWithoutCode", R"({"message":"Forbidden"})", 403, false, 403, "Update check request failed or timed out (403).\nPlease try again later." },
+        ValidationCase { "HttpErrorWithoutBody", nullptr, 502, false, 502, "Update check request failed or timed out (502).\nPlease try again later." },
+        ValidationCase { "RedirectWithUpdates", R"({"updates":{}})", 302, false, 302, "Update check request failed or timed out (302).\nPlease try again later." }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (VersionsDocumentExpiration, ReadsPolicyOrDefaults)
 {
@@ -126,6 +131,7 @@ TEST (VersionsDocumentItems, WalksProductMembersInOrder)
 
 struct NewestCase
 {
+    const char* name;
     const char* channelObject;
     const char* expected;
 };
@@ -144,12 +150,16 @@ TEST_P (NewestEntry, LatestDateWinsTiesToTheEarlier)
     EXPECT_EQ (VersionsDocument::getChannelLatestVersion (json (GetParam().channelObject)), juce::String (GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P (Channels, NewestEntry, ::testing::Values (
-    NewestCase { R"({"version":"1.0","releaseDate":""})", "1.0" },
-    NewestCase { R"({"versions":[{"version":"1.0"},{"version":"2.0"}]})", "" },
-    NewestCase { R"({"versions":[{"version":"1.0","releaseDate":"2024-01-01T00:00:00Z"},{"version":"2.0","releaseDate":"2024-01-01T00:00:00Z"}]})", "1.0" },
-    NewestCase { R"({"versions":[{"version":"1.0","releaseDate":"2024-01-01T00:00:00Z"},{"version":"2.0","releaseDate":"2024-03-01T00:00:00Z"},{"version":"3.0","releaseDate":"not a date"}]})", "2.0" },
-    NewestCase { R"({"versions":[{"version":"0.1","releaseDate":"1970-01-01T00:00:00Z"}]})", "" }));
+INSTANTIATE_TEST_SUITE_P (
+    Channels,
+    NewestEntry,
+    ::testing::Values (
+        NewestCase { "SingleEntryWithoutDate", R"({"version":"1.0","releaseDate":""})", "1.0" },
+        NewestCase { "ListWithoutDates", R"({"versions":[{"version":"1.0"},{"version":"2.0"}]})", "" },
+        NewestCase { "SameDates", R"({"versions":[{"version":"1.0","releaseDate":"2024-01-01T00:00:00Z"},{"version":"2.0","releaseDate":"2024-01-01T00:00:00Z"}]})", "1.0" },
+        NewestCase { "LatestDateAndABadDate", R"({"versions":[{"version":"1.0","releaseDate":"2024-01-01T00:00:00Z"},{"version":"2.0","releaseDate":"2024-03-01T00:00:00Z"},{"version":"3.0","releaseDate":"not a date"}]})", "2.0" },
+        NewestCase { "OnlyEpochDate", R"({"versions":[{"version":"0.1","releaseDate":"1970-01-01T00:00:00Z"}]})", "" }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (VersionsDocumentChannels, LatestProductionVersionComesFromProductionOnly)
 {

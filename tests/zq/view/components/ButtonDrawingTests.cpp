@@ -24,39 +24,17 @@ constexpr juce::uint32 onFaceArgb = 0xff30a050;
 /** The horizontal extent of the pixels in a row whose alpha is at least the threshold. */
 juce::Range<int> rowExtent (const juce::Image& image, int y, int threshold = 255)
 {
-    int first = -1, last = -1;
-
-    for (int x = 0; x < image.getWidth(); ++x)
-        if (image.getPixelAt (x, y).getAlpha() >= threshold)
-        {
-            if (first < 0)
-                first = x;
-
-            last = x;
-        }
-
-    return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+    return dorvane::test::boundsOfPixels (image, { 0, y, image.getWidth(), 1 }, [threshold] (juce::Colour c) { return c.getAlpha() >= threshold; })
+        .getHorizontalRange();
 }
 
 /** The bounds of the pixels close to a colour (alpha at least 128). */
 juce::Rectangle<int> boundsOfColour (const juce::Image& image, juce::Colour colour)
 {
-    juce::Rectangle<int> result;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-        {
-            const auto pixel = image.getPixelAt (x, y);
-
-            if (pixel.getAlpha() >= 128 && std::abs (pixel.getRed() - colour.getRed()) < 40
-                && std::abs (pixel.getGreen() - colour.getGreen()) < 40 && std::abs (pixel.getBlue() - colour.getBlue()) < 40)
-            {
-                const juce::Rectangle<int> one (x, y, 1, 1);
-                result = result.isEmpty() ? one : result.getUnion (one);
-            }
-        }
-
-    return result;
+    return dorvane::test::boundsOfPixels (image, [colour] (juce::Colour pixel) {
+        return pixel.getAlpha() >= 128 && std::abs (pixel.getRed() - colour.getRed()) < 40
+               && std::abs (pixel.getGreen() - colour.getGreen()) < 40 && std::abs (pixel.getBlue() - colour.getBlue()) < 40;
+    });
 }
 } // namespace
 
@@ -256,12 +234,7 @@ TEST_F (ButtonFixture, EqualFaceAndForegroundGiveContrastingText)
         button.setColour (foregroundId, juce::Colour (face));
 
         const auto image = renderContent (button);
-        juce::Colour strongest;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
-                    strongest = image.getPixelAt (x, y);
+        const auto strongest = dorvane::test::pixelWithMost (image, image.getBounds(), [] (juce::Colour c) { return (int) c.getAlpha(); });
 
         EXPECT_TRUE (near (strongest.withAlpha ((juce::uint8) 255), expected)) << std::hex << face;
     }

@@ -88,19 +88,7 @@ struct ButtonFixture : ::testing::Test
     /** The smallest rectangle holding every pixel whose alpha is at least the threshold. */
     static juce::Rectangle<int> opaqueBounds (const juce::Image& image, int threshold = 128)
     {
-        juce::Rectangle<int> result;
-        bool any = false;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() >= threshold)
-                {
-                    const juce::Rectangle<int> pixel (x, y, 1, 1);
-                    result = any ? result.getUnion (pixel) : pixel;
-                    any = true;
-                }
-
-        return result;
+        return dorvane::test::boundsOfPixels (image, [threshold] (juce::Colour c) { return c.getAlpha() >= threshold; });
     }
 
     /**

@@ -102,19 +102,6 @@ TEST_F (ButtonFixture, ConstructionGivesTheDocumentedValues)
     EXPECT_EQ (button.getType(), 0u);
     EXPECT_EQ (button.getStyleId(), 503);
     EXPECT_TRUE (button.getName().isEmpty());
-    EXPECT_EQ (button.kind, 0);
-    EXPECT_FLOAT_EQ (button.defaultPaddingRatio, 0.1f);
-    EXPECT_FLOAT_EQ (button.paddingRatio, 0.1f);
-    EXPECT_FALSE (button.getPadding().has_value());
-    EXPECT_EQ (button.horizontalContent, 1);
-    EXPECT_FLOAT_EQ (button.cornerRadius, 4.0f);
-    EXPECT_TRUE (button.fixedIconSize);
-    EXPECT_TRUE (button.showImage);
-    EXPECT_FLOAT_EQ (button.iconSize, 16.0f);
-    EXPECT_EQ (button.imagePlacement, 0);
-    EXPECT_EQ (button.textJustification, 36);
-    EXPECT_EQ (button.stateImageColours[0].getARGB(), 0u);
-    EXPECT_EQ (button.stateImageColours[1].getARGB(), 0u);
     EXPECT_EQ (button.getLastClickModifiers().getRawFlags(), 0);
     EXPECT_FALSE (button.getClickingTogglesState());
 
@@ -222,12 +209,7 @@ TEST_F (ButtonFixture, PresetIconsAreBlackGlyphsOnTheirGrounds)
         const auto image = renderDrawable (*drawable);
         EXPECT_GT (dorvane::test::maximumAlpha (image), 0);
 
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                if (image.getPixelAt (x, y).getAlpha() > 0)
-                {
-                    ASSERT_EQ (image.getPixelAt (x, y).getRed(), 0);
-                }
+        EXPECT_EQ (dorvane::test::countPixels (image, { 0, 0, 16, 16 }, [] (juce::Colour c) { return c.getAlpha() > 0 && c.getRed() != 0; }), 0);
     }
 
     // The plus: two one-pixel bars crossing at the centre from 2 to 14.

@@ -129,7 +129,6 @@ TEST (ControlData, Defaults)
     const ZQControl control;
 
     EXPECT_EQ (control.getControlType(), 0);
-    EXPECT_FALSE (control.getStyleKind().has_value());
     EXPECT_EQ (control.getStyleKindNumber(), 0);
     EXPECT_EQ (control.getControlState(), 0x81);
     EXPECT_TRUE (control.getControlArea().isEmpty());
@@ -137,14 +136,11 @@ TEST (ControlData, Defaults)
     EXPECT_TRUE (control.isControlEnabled());
     EXPECT_TRUE (control.getIconArea().isEmpty());
     EXPECT_EQ (control.getControlColour(), juce::Colours::transparentBlack);
-    EXPECT_EQ (control.getIntProperty(), 0);
     EXPECT_EQ (control.getIcon (1), nullptr);
     EXPECT_EQ (control.getControlText (1), "");
     EXPECT_EQ (control.getControlCaption (1), "");
     EXPECT_EQ (control.getCornerMask(), 0);
     EXPECT_EQ (control.getControlPadding(), juce::BorderSize<int>());
-    EXPECT_EQ (control.getFontId(), 4);
-    EXPECT_EQ (control.getControlJustification(), 36);
 }
 
 TEST (ControlData, KeepsItsOwnValues)

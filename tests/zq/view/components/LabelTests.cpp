@@ -74,12 +74,7 @@ struct LabelFixture : ::testing::Test
 
     static bool hasInk (const juce::Image& image, int fromRow, int toRow)
     {
-        for (int y = fromRow; y < toRow; ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() != 0)
-                    return true;
-
-        return false;
+        return dorvane::test::countPixels (image, { 0, fromRow, image.getWidth(), toRow - fromRow }, [] (juce::Colour c) { return c.getAlpha() != 0; }) > 0;
     }
 
     std::unique_ptr<KPX::Presentation::KPXLookAndFeel> lookAndFeel;
@@ -355,12 +350,7 @@ TEST_F (LabelFixture, AlternativeDrawingWrapsFromTheTopLeftAndDrawsNothingForAnE
     prepare (plain, text);
 
     const auto withText = [] (const juce::Image& image, int fromRow, int toRow) {
-        for (int y = fromRow; y < toRow; ++y)
-            for (int x = 4; x < image.getWidth() - 4; ++x)
-                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
-                    return true;
-
-        return false;
+        return dorvane::test::countPixels (image, { 4, fromRow, image.getWidth() - 8, toRow - fromRow }, [] (juce::Colour c) { return c.getBrightness() > 0.6f; }) > 0;
     };
 
     const auto wrappedImage = render (wrapped);
@@ -525,13 +515,7 @@ TEST_F (LabelFixture, BubbleMessageDrawsItsLayoutInsetByLineCount)
 
         // On screen: the bubble as the look-and-feel draws it, with the green text inside.
         const auto snapshot = bubble.createComponentSnapshot (bubble.getLocalBounds());
-        bool green = false;
-
-        for (int y = 0; y < snapshot.getHeight() && ! green; ++y)
-            for (int x = 0; x < snapshot.getWidth() && ! green; ++x)
-                green = snapshot.getPixelAt (x, y).getARGB() == 0xff00ff00u;
-
-        EXPECT_TRUE (green);
+        EXPECT_GT (dorvane::test::countPixels (snapshot, [] (juce::Colour c) { return c.getARGB() == 0xff00ff00u; }), 0);
     }
 }
 

@@ -1,6 +1,8 @@
 #include <zq/view/components/ZQLabel.h>
 #include <zq/view/presentation/LookAndFeel.h>
 
+#include <tests/support/ImageChecks.h>
+
 #include <gtest/gtest.h>
 
 using zq::View::Presentation::LookAndFeel;
@@ -63,7 +65,11 @@ TEST_F (WidgetFixture, StyledComboBoxRepaintsWhenItsTextChanges)
     struct CountingBox : juce::ComboBox
     {
         int paints = 0;
-        void paint (juce::Graphics& g) override { ++paints; juce::ComboBox::paint (g); }
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            juce::ComboBox::paint (g);
+        }
     };
 
     juce::Component window;
@@ -202,9 +208,7 @@ TEST_F (WidgetFixture, LabelsWithKindOneDrawNothing)
         lookAndFeel.drawLabel (g, label);
     }
 
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 60; ++x)
-            ASSERT_EQ (image.getPixelAt (x, y).getAlpha(), 0);
+    ASSERT_EQ (dorvane::test::countPixels (image, { 0, 0, 60, 20 }, [] (juce::Colour c) { return c.getAlpha() != 0; }), 0);
 
     // Without a kind the framework draws it (its background colour fills the label).
     label.setStyleKind (std::nullopt);

@@ -1,5 +1,7 @@
 #include <zq/view/presentation/ImageCache.h>
 
+#include <tests/support/ImageChecks.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -75,11 +77,10 @@ TEST (ImageCache, ColoursReplaceThePlaceholders)
         ASSERT_NE (drawable, nullptr);
 
         const auto image = render (*drawable, 16, 4);
-        juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
 
         for (int column = 0; column < 4; ++column)
         {
-            const auto raw = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (column * 4 + 2, 2))->getNativeARGB();
+            const auto raw = dorvane::test::storedArgbAt (image, column * 4 + 2, 2);
             EXPECT_EQ (raw, row.expected[static_cast<size_t> (column)]) << "column " << column;
         }
     }

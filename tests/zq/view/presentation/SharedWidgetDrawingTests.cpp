@@ -77,44 +77,16 @@ bool near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 /** The most opaque pixel in an area (the core of a glyph or stroke). */
 juce::Colour strongestPixel (const juce::Image& image, juce::Rectangle<int> area)
 {
-    juce::Colour strongest;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > strongest.getAlpha())
-                strongest = c;
-
-    return strongest;
+    return dorvane::test::pixelWithMost (image, area, [] (juce::Colour c) { return (int) c.getAlpha(); });
 }
 
 /** The pixel with the largest red part (red times alpha) in an area. */
 juce::Colour reddestPixel (const juce::Image& image, juce::Rectangle<int> area)
 {
-    juce::Colour reddest;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c.getRed() * c.getAlpha() > reddest.getRed() * reddest.getAlpha())
-                reddest = c;
-
-    return reddest;
+    return dorvane::test::pixelWithMost (image, area, [] (juce::Colour c) { return c.getRed() * c.getAlpha(); });
 }
 
-/** The pixel in an area that scores highest. */
-juce::Colour pixelWithMost (const juce::Image& image, juce::Rectangle<int> area, const std::function<int (juce::Colour)>& score)
-{
-    area = area.getIntersection (image.getBounds());
-    auto best = image.getPixelAt (area.getX(), area.getY());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto c = image.getPixelAt (x, y); score (c) > score (best))
-                best = c;
-
-    return best;
-}
+using dorvane::test::pixelWithMost;
 
 /** The largest channel difference between two colours. */
 int distance (juce::Colour a, juce::Colour b)
@@ -126,14 +98,7 @@ int distance (juce::Colour a, juce::Colour b)
 /** The number of pixels that are not fully transparent in an area. */
 int inkedPixels (const juce::Image& image, juce::Rectangle<int> area)
 {
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
-
-    return count;
+    return dorvane::test::countPixels (image, area, [] (juce::Colour c) { return c.getAlpha() > 0; });
 }
 
 /** The colour arithmetic of the shared drawing: each channel 255 - (255 - c) * k, truncated. */

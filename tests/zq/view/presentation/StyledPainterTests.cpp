@@ -90,11 +90,9 @@ struct PainterFixture : ::testing::Test
         return image;
     }
 
-    juce::Image paintKind (std::optional<int> kind, int width, int height, int state = 0x81, int cornerMask = 0,
-                           const juce::String& text = {})
+    juce::Image paintKind (std::optional<int> kind, int width, int height, int state = 0x81, int cornerMask = 0, const juce::String& text = {})
     {
-        return paint (width, height, [&] (juce::Graphics& g)
-        {
+        return paint (width, height, [&] (juce::Graphics& g) {
             lookAndFeel.drawStyledComponent (g, dpi, nullptr, 2, juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height),
                                              juce::Colours::transparentBlack, nullptr, {}, text, kind, state, cornerMask);
         });
@@ -290,18 +288,10 @@ TEST_F (PainterFixture, TextRectsOfTwoTexts)
 TEST_F (PainterFixture, TextIsDrawnInTheTextColourInsideTheArea)
 {
     const auto image = paintKind (2001, 120, 30, 0x81, 0, "HHHH");
-    int textPixels = 0;
-
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 120; ++x)
-            if (image.getPixelAt (x, y).getBrightness() > 0.8f)
-                ++textPixels;
-
-    EXPECT_GT (textPixels, 10);
+    EXPECT_GT (dorvane::test::countPixels (image, { 0, 0, 120, 30 }, [] (juce::Colour c) { return c.getBrightness() > 0.8f; }), 10);
 
     // Text mode 3 in a rectangle lower than one line still draws a line.
-    const auto low = paint (100, 6, [&] (juce::Graphics& g)
-    {
+    const auto low = paint (100, 6, [&] (juce::Graphics& g) {
         LookAndFeel::drawStyledTextRuns (g, lookAndFeel.getStyleFontById (dpi, 4), 3, "HHHH", { 0.0f, 0.0f, 100.0f, 6.0f },
                                          juce::Justification::centredLeft, juce::Colours::white);
     });
@@ -317,28 +307,23 @@ TEST_F (PainterFixture, CheckBoxAndRadioMarksFollowTheState)
         bool marked; // a tick, dash or dot besides the outline
     };
 
-    const auto brightPixels = [] (const juce::Image& image)
-    {
-        int count = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                count += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
-
-        return count;
+    const auto brightPixels = [] (const juce::Image& image) {
+        return dorvane::test::countPixels (image, [] (juce::Colour c) { return c.getBrightness() > 0.8f; });
     };
 
     std::optional<int> emptyCheckBox, emptyRadio;
 
     const Row rows[] = {
-        { false, 0x81, false }, { false, 0x82, true }, { false, 0x84, true },
-        { true, 0x81, false },  { true, 0x82, true },
+        { false, 0x81, false },
+        { false, 0x82, true },
+        { false, 0x84, true },
+        { true, 0x81, false },
+        { true, 0x82, true },
     };
 
     for (const auto& row : rows)
     {
-        const auto image = paint (32, 32, [&] (juce::Graphics& g)
-        {
+        const auto image = paint (32, 32, [&] (juce::Graphics& g) {
             const juce::Rectangle<float> area (0.0f, 0.0f, 32.0f, 32.0f);
 
             if (row.radio)
@@ -367,8 +352,7 @@ TEST_F (PainterFixture, FlatKnobDrawsItsArcAndPointer)
     knob.accentColourId = borderId;
     table[2010].states[1] = knob;
 
-    const auto image = paint (40, 40, [&] (juce::Graphics& g)
-    {
+    const auto image = paint (40, 40, [&] (juce::Graphics& g) {
         lookAndFeel.drawStyledKnob (g, dpi, 2010, 0x81, { 0.0f, 0.0f, 40.0f, 40.0f }, 0.5f, false, std::nullopt, std::nullopt, 0);
     });
 
@@ -389,8 +373,7 @@ TEST_F (PainterFixture, IconsAreDrawnInTheTextColourWithoutChangingTheSharedIcon
     const auto shared = cache->getDrawable (squareSvg, sizeof (squareSvg));
     ASSERT_NE (shared, nullptr);
 
-    const auto image = paint (40, 40, [&] (juce::Graphics& g)
-    {
+    const auto image = paint (40, 40, [&] (juce::Graphics& g) {
         lookAndFeel.drawStyledComponent (g, dpi, nullptr, 2, { 0.0f, 0.0f, 40.0f, 40.0f }, juce::Colours::transparentBlack,
                                          shared.get(), {}, {}, 2001, 0x81, 0);
     });
