@@ -69,13 +69,8 @@ bool writePngReplacing (const juce::File& file, const juce::Image& image)
         }
     }
 
-    if (written && partialFile.moveFileTo (file))
-    {
-        partial.markCommitted();
-        return true;
-    }
-
-    return false;
+    // One rename over the old picture: the framework's move would delete it first.
+    return written && partial.commitTo (file);
 }
 
 /** A picture larger than 256 pixels on a side, fitted and centred into 256 by 256. */

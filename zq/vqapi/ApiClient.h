@@ -163,7 +163,7 @@ public:
     static constexpr auto passwordGrantClientId = "vantrel";
     static constexpr auto passwordGrantClientVersion = "1.0.0";
 
-    virtual ~ApiClient();
+    ~ApiClient() override;
 
     /** The one client of the process, built on the first call. */
     [[nodiscard]] static ApiClient* GetInstance();
