@@ -9,10 +9,10 @@
 enum TrackerKind : int
 {
     AmplitudeByProduct = 0, ///< one Amplitude tracker whose API key is chosen by the product code
-    AmplitudeProgram = 1,   ///< an Amplitude tracker with the program's own API key
-    Ga4ByProduct = 2,       ///< one GA4 tracker whose measurement id and secret are chosen by the product code
-    Ga4Program = 3,         ///< a GA4 tracker with the program's own measurement id and secret
-    AmplitudeAndGa4 = 4     ///< two trackers: an AmplitudeProgram one, then a Ga4Program one
+    AmplitudeProgram = 1, ///< an Amplitude tracker with the program's own API key
+    Ga4ByProduct = 2, ///< one GA4 tracker whose measurement id and secret are chosen by the product code
+    Ga4Program = 3, ///< a GA4 tracker with the program's own measurement id and secret
+    AmplitudeAndGa4 = 4 ///< two trackers: an AmplitudeProgram one, then a Ga4Program one
 };
 
 /** True for the kinds whose tracker talks to Amplitude (0 and 1). */

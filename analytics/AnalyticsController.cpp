@@ -80,9 +80,9 @@ juce::String encodeQueue (juce::BlowFish& cipher, const juce::Array<juce::var>& 
 AnalyticsController::AnalyticsController (const AnalyticsConfig& configToUse,
                                           const juce::String& productFolder,
                                           const juce::String& makerFolder,
-                                          AnalyticsEnvironment environmentToUse)
-    : config (configToUse),
-      environment (std::move (environmentToUse))
+                                          AnalyticsEnvironment environmentToUse) :
+    config (configToUse),
+    environment (std::move (environmentToUse))
 {
     // The hub's copy names the tracker; building the hub fixes the session start.
     analytics = std::make_unique<TZAnalytics> (withProperty (config, &AnalyticsConfig::trackerName, "tracker_general", PropertyTrackerName),
@@ -209,8 +209,7 @@ void AnalyticsController::endSession()
     std::vector<AnalyticsEvent> toSave;
     std::vector<std::vector<int>> toSaveTakenBy;
 
-    auto keepUnlessAllTook = [&] (const AnalyticsEvent& event, std::vector<int> takenBy)
-    {
+    auto keepUnlessAllTook = [&] (const AnalyticsEvent& event, std::vector<int> takenBy) {
         auto allTook = true;
 
         for (size_t i = 0; i < numTrackers; ++i)

@@ -17,10 +17,10 @@ struct AnalyticsCredentials
         juce::String ga4ApiSecret;
     };
 
-    Keys program;       ///< this program's own keys
-    Keys orvix;         ///< the flagship workstation's keys (product codes containing "ORVX")
-    Keys lumo;          ///< the second workstation's keys (product codes containing "LUMX")
-    Keys freeEdition;   ///< the free edition's keys (product codes containing "QLBO")
+    Keys program; ///< this program's own keys
+    Keys orvix; ///< the flagship workstation's keys (product codes containing "ORVX")
+    Keys lumo; ///< the second workstation's keys (product codes containing "LUMX")
+    Keys freeEdition; ///< the free edition's keys (product codes containing "QLBO")
 
     /** The per-product keys for a product code; empty keys when the code matches none. */
     [[nodiscard]] Keys getProductKeys (const juce::String& productCode) const;

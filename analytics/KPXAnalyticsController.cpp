@@ -3,8 +3,8 @@
 KPXAnalyticsController::KPXAnalyticsController (const AnalyticsConfig& configToUse,
                                                 const juce::String& productFolder,
                                                 const juce::String& makerFolder,
-                                                AnalyticsEnvironment environmentToUse)
-    : AnalyticsController (configToUse, productFolder, makerFolder, std::move (environmentToUse))
+                                                AnalyticsEnvironment environmentToUse) :
+    AnalyticsController (configToUse, productFolder, makerFolder, std::move (environmentToUse))
 {
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-TZAnalytics::TZAnalytics (AnalyticsConfig config, AnalyticsEndpoints endpoints, AnalyticsCredentials credentials, int connectionTimeoutMs)
-    : webClient (std::move (endpoints), std::move (credentials), this, connectionTimeoutMs),
-      sessionStartMs (juce::Time::currentTimeMillis())
+TZAnalytics::TZAnalytics (AnalyticsConfig config, AnalyticsEndpoints endpoints, AnalyticsCredentials credentials, int connectionTimeoutMs) :
+    webClient (std::move (endpoints), std::move (credentials), this, connectionTimeoutMs),
+    sessionStartMs (juce::Time::currentTimeMillis())
 {
     createTrackers (config);
 }
@@ -13,8 +13,7 @@ TZAnalytics::~TZAnalytics() = default;
 
 void TZAnalytics::createTrackers (const AnalyticsConfig& config)
 {
-    auto trackerOfKind = [this, &config] (TrackerKind kind)
-    {
+    auto trackerOfKind = [this, &config] (TrackerKind kind) {
         auto copy = config;
         copy.trackerKind = kind;
         trackers.push_back (std::make_unique<TZTracker> (std::move (copy), this));

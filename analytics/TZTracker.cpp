@@ -73,10 +73,10 @@ void flattenInto (juce::DynamicObject& target, const juce::String& key, const ju
 }
 } // namespace
 
-TZTracker::TZTracker (AnalyticsConfig configToUse, TZAnalytics* ownerHub)
-    : config (std::move (configToUse)),
-      owner (ownerHub),
-      name (config.trackerName.toString())
+TZTracker::TZTracker (AnalyticsConfig configToUse, TZAnalytics* ownerHub) :
+    config (std::move (configToUse)),
+    owner (ownerHub),
+    name (config.trackerName.toString())
 {
 }
 

@@ -26,13 +26,13 @@ TZWebClient::TZWebClient (AnalyticsEndpoints endpointsToUse,
                           AnalyticsCredentials credentialsToUse,
                           TZAnalytics* ownerHub,
                           int connectionTimeout,
-                          int debugDelay)
-    : connectionTimeoutMs (connectionTimeout),
-      debugDelayMs (debugDelay),
-      owner (ownerHub),
-      endpoints (std::move (endpointsToUse)),
-      credentials (std::move (credentialsToUse)),
-      asyncPosts (std::make_shared<AsyncPosts>())
+                          int debugDelay) :
+    connectionTimeoutMs (connectionTimeout),
+    debugDelayMs (debugDelay),
+    owner (ownerHub),
+    endpoints (std::move (endpointsToUse)),
+    credentials (std::move (credentialsToUse)),
+    asyncPosts (std::make_shared<AsyncPosts>())
 {
 }
 
@@ -165,22 +165,21 @@ TZWebClient::Delivery TZWebClient::post (const AnalyticsConfig& config, const ju
                   delayMs = debugDelayMs,
                   state = asyncPosts,
                   post,
-                  outcome]
-                 {
-                     const auto taken = send (request, timeoutMs, delayMs, state.get(), post.get());
+                  outcome] {
+        const auto taken = send (request, timeoutMs, delayMs, state.get(), post.get());
 
-                     {
-                         const std::lock_guard<std::mutex> lock (state->mutex);
-                         auto& live = state->live;
-                         live.erase (std::remove (live.begin(), live.end(), post), live.end());
-                     }
+        {
+            const std::lock_guard<std::mutex> lock (state->mutex);
+            auto& live = state->live;
+            live.erase (std::remove (live.begin(), live.end(), post), live.end());
+        }
 
-                     outcome->set_value (taken);
+        outcome->set_value (taken);
 
-                     const std::lock_guard<std::mutex> lock (state->mutex);
-                     --state->running;
-                     state->finished.notify_all();
-                 })
+        const std::lock_guard<std::mutex> lock (state->mutex);
+        --state->running;
+        state->finished.notify_all();
+    })
         .detach();
 
     return delivery;

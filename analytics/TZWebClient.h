@@ -12,7 +12,7 @@ class TZAnalytics;
 struct AnalyticsEndpoints
 {
     juce::URL amplitudeBatchUrl; ///< the Amplitude HTTP API batch endpoint
-    juce::URL ga4CollectUrl;     ///< the GA4 Measurement Protocol collection endpoint
+    juce::URL ga4CollectUrl; ///< the GA4 Measurement Protocol collection endpoint
 };
 
 /**

@@ -30,7 +30,7 @@ namespace platform
 
 namespace detail
 {
-    /** Forgets the keys held in memory, so the next call looks them up again (for tests). */
-    void forgetCachedDataProtectionKeys();
+/** Forgets the keys held in memory, so the next call looks them up again (for tests). */
+void forgetCachedDataProtectionKeys();
 } // namespace detail
 } // namespace platform

@@ -55,7 +55,9 @@ public:
     std::optional<int> getExitCode();
 
 private:
-    explicit SpawnedProcess (int pid) noexcept : processId (pid) {}
+    explicit SpawnedProcess (int pid) noexcept :
+        processId (pid)
+    {}
 
     bool collect (bool block);
 

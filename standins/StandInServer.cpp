@@ -16,18 +16,20 @@ namespace
 bool equalsIgnoringCase (std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
-        && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y)
-                       {
-                           const auto lower = [] (char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c; };
-                           return lower (x) == lower (y);
-                       });
+           && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) {
+                  const auto lower = [] (char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char> (c - 'A' + 'a') : c; };
+                  return lower (x) == lower (y);
+              });
 }
 
 int hexValue (char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -199,7 +201,7 @@ struct StandInServer::Impl
         bool matches (const std::string& requestMethod, const std::string& requestPath) const
         {
             return method == requestMethod
-                && (isPrefix ? requestPath.rfind (path, 0) == 0 : requestPath == path);
+                   && (isPrefix ? requestPath.rfind (path, 0) == 0 : requestPath == path);
         }
     };
 
@@ -214,21 +216,16 @@ struct StandInServer::Impl
 
         // The library's default also sets SO_REUSEPORT, which would let a second server share
         // a fixed port with this one instead of failing to bind it.
-        server.set_socket_options ([] (socket_t socketHandle)
-                                   {
-                                       int yes = 1;
-                                       ::setsockopt (socketHandle, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
-                                   });
+        server.set_socket_options ([] (socket_t socketHandle) {
+            int yes = 1;
+            ::setsockopt (socketHandle, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+        });
 
-        server.Get (anyPath, [this] (const httplib::Request& request, httplib::Response& response)
-                    { answer (request, response, {}); });
-        server.Options (anyPath, [this] (const httplib::Request& request, httplib::Response& response)
-                        { answer (request, response, {}); });
-        server.Delete (anyPath, [this] (const httplib::Request& request, httplib::Response& response)
-                       { answer (request, response, {}); });
+        server.Get (anyPath, [this] (const httplib::Request& request, httplib::Response& response) { answer (request, response, {}); });
+        server.Options (anyPath, [this] (const httplib::Request& request, httplib::Response& response) { answer (request, response, {}); });
+        server.Delete (anyPath, [this] (const httplib::Request& request, httplib::Response& response) { answer (request, response, {}); });
 
-        const auto withBody = [this] (const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader)
-        {
+        const auto withBody = [this] (const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
             answer (request, response, readBody (request, reader));
         };
 
@@ -248,11 +245,10 @@ struct StandInServer::Impl
             return;
         }
 
-        thread = std::thread ([this]
-                              {
-                                  server.listen_after_bind();
-                                  listenEnded = true;
-                              });
+        thread = std::thread ([this] {
+            server.listen_after_bind();
+            listenEnded = true;
+        });
     }
 
     ~Impl()
@@ -312,11 +308,10 @@ struct StandInServer::Impl
         }
 
         std::string body;
-        reader ([&body] (const char* data, std::size_t length)
-                {
-                    body.append (data, length);
-                    return true;
-                });
+        reader ([&body] (const char* data, std::size_t length) {
+            body.append (data, length);
+            return true;
+        });
 
         if (multipartType.has_value())
             contentType->second = *multipartType;
@@ -424,8 +419,7 @@ struct StandInServer::Impl
         if (reply->framing == Framing::contentLength)
         {
             response.set_content_provider (total, contentType,
-                                           [this, reply, limit] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                                           {
+                                           [this, reply, limit] (std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                                // Failing here makes the library close the connection
                                                // short of the announced length.
                                                return offset < limit && sendStep (*reply, offset, std::min (length, limit - offset), sink);
@@ -433,8 +427,7 @@ struct StandInServer::Impl
             return;
         }
 
-        auto provider = [this, reply, limit, total] (std::size_t offset, httplib::DataSink& sink)
-        {
+        auto provider = [this, reply, limit, total] (std::size_t offset, httplib::DataSink& sink) {
             if (offset < limit)
                 return sendStep (*reply, offset, limit - offset, sink);
 
@@ -482,13 +475,13 @@ struct StandInServer::Impl
 };
 
 //==============================================================================
-StandInServer::StandInServer()
-    : StandInServer (0)
+StandInServer::StandInServer() :
+    StandInServer (0)
 {
 }
 
-StandInServer::StandInServer (int port)
-    : impl (std::make_unique<Impl> (port))
+StandInServer::StandInServer (int port) :
+    impl (std::make_unique<Impl> (port))
 {
 }
 

@@ -80,8 +80,8 @@ public:
     enum class Framing
     {
         contentLength, /**< Content-Length announces the size (the usual case). */
-        untilClose,    /**< No Content-Length, no chunks: the body ends when the connection closes. */
-        chunked        /**< Transfer-Encoding: chunked, no Content-Length. */
+        untilClose, /**< No Content-Length, no chunks: the body ends when the connection closes. */
+        chunked /**< Transfer-Encoding: chunked, no Content-Length. */
     };
 
     /** What a route answers; build one with the static makers and refine it with the with...() calls. */

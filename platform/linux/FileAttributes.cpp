@@ -6,9 +6,10 @@ namespace platform
 {
 bool fileExists (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return file.getFullPathName().isNotEmpty()
-        && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0;
+           && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
 bool setFileHidden (const juce::File& file)

@@ -7,111 +7,111 @@ namespace platform
 {
 namespace
 {
-    std::optional<juce::String> getAbsolutePathVariable (const char* name)
+std::optional<juce::String> getAbsolutePathVariable (const char* name)
+{
+    if (const char* value = std::getenv (name))
     {
-        if (const char* value = std::getenv (name))
-        {
-            const auto path = juce::String::fromUTF8 (value);
+        const auto path = juce::String::fromUTF8 (value);
 
-            if (juce::File::isAbsolutePath (path))
-                return path;
-        }
-
-        return std::nullopt;
+        if (juce::File::isAbsolutePath (path))
+            return path;
     }
 
-    juce::File getHomeFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    }
+    return std::nullopt;
+}
 
-    /*  One value of user-dirs.dirs, as xdg-user-dirs writes it: a double-quoted string in which a
+juce::File getHomeFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+/*  One value of user-dirs.dirs, as xdg-user-dirs writes it: a double-quoted string in which a
         backslash escapes the next character, starting with "$HOME" (relative to the home folder),
         with a slash (absolute), or with neither (relative to the home folder as well). */
-    std::optional<juce::File> parseUserDirValue (juce::String value)
+std::optional<juce::File> parseUserDirValue (juce::String value)
+{
+    value = value.trim();
+
+    if (value.startsWithChar ('"'))
     {
-        value = value.trim();
+        juce::String unquoted;
+        auto closed = false;
 
-        if (value.startsWithChar ('"'))
+        for (auto p = value.getCharPointer() + 1; ! p.isEmpty(); ++p)
         {
-            juce::String unquoted;
-            auto closed = false;
+            auto c = *p;
 
-            for (auto p = value.getCharPointer() + 1; ! p.isEmpty(); ++p)
+            if (c == '"')
             {
-                auto c = *p;
-
-                if (c == '"')
-                {
-                    closed = true;
-                    break;
-                }
-
-                if (c == '\\')
-                {
-                    ++p;
-
-                    if (p.isEmpty())
-                        break;
-
-                    c = *p;
-                }
-
-                unquoted += juce::String::charToString (c);
+                closed = true;
+                break;
             }
 
-            if (! closed)
-                return std::nullopt;
+            if (c == '\\')
+            {
+                ++p;
 
-            value = unquoted;
+                if (p.isEmpty())
+                    break;
+
+                c = *p;
+            }
+
+            unquoted += juce::String::charToString (c);
         }
 
-        if (value.isEmpty())
+        if (! closed)
             return std::nullopt;
 
-        if (value.startsWith ("$HOME"))
-        {
-            const auto rest = value.substring (5);
-
-            if (rest.isNotEmpty() && ! rest.startsWithChar ('/'))
-                return std::nullopt;
-
-            const auto relative = rest.trimCharactersAtStart ("/");
-            return relative.isEmpty() ? getHomeFolder() : getHomeFolder().getChildFile (relative);
-        }
-
-        if (value.startsWithChar ('/'))
-            return juce::File (value);
-
-        return getHomeFolder().getChildFile (value);
+        value = unquoted;
     }
 
-    std::optional<juce::File> readUserDir (const juce::File& configFile, const juce::String& key)
+    if (value.isEmpty())
+        return std::nullopt;
+
+    if (value.startsWith ("$HOME"))
     {
-        juce::StringArray lines;
-        configFile.readLines (lines);
+        const auto rest = value.substring (5);
 
-        std::optional<juce::File> result;
+        if (rest.isNotEmpty() && ! rest.startsWithChar ('/'))
+            return std::nullopt;
 
-        // The last assignment wins, as with a shell sourcing the file.
-        for (const auto& rawLine : lines)
-        {
-            const auto line = rawLine.trimStart();
-
-            if (line.isEmpty() || line.startsWithChar ('#') || ! line.startsWith (key))
-                continue;
-
-            const auto afterKey = line.substring (key.length()).trimStart();
-
-            if (! afterKey.startsWithChar ('='))
-                continue;
-
-            if (auto folder = parseUserDirValue (afterKey.substring (1)))
-                result = folder;
-        }
-
-        return result;
+        const auto relative = rest.trimCharactersAtStart ("/");
+        return relative.isEmpty() ? getHomeFolder() : getHomeFolder().getChildFile (relative);
     }
+
+    if (value.startsWithChar ('/'))
+        return juce::File (value);
+
+    return getHomeFolder().getChildFile (value);
+}
+
+std::optional<juce::File> readUserDir (const juce::File& configFile, const juce::String& key)
+{
+    juce::StringArray lines;
+    configFile.readLines (lines);
+
+    std::optional<juce::File> result;
+
+    // The last assignment wins, as with a shell sourcing the file.
+    for (const auto& rawLine : lines)
+    {
+        const auto line = rawLine.trimStart();
+
+        if (line.isEmpty() || line.startsWithChar ('#') || ! line.startsWith (key))
+            continue;
+
+        const auto afterKey = line.substring (key.length()).trimStart();
+
+        if (! afterKey.startsWithChar ('='))
+            continue;
+
+        if (auto folder = parseUserDirValue (afterKey.substring (1)))
+            result = folder;
+    }
+
+    return result;
+}
 } // namespace
 
 juce::File getUserApplicationDataFolder()

@@ -6,66 +6,66 @@ namespace platform
 {
 namespace
 {
-    bool isAsciiLetter (juce::juce_wchar c) noexcept  { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-    bool isAsciiDigit (juce::juce_wchar c) noexcept   { return c >= '0' && c <= '9'; }
-    bool isHexDigit (juce::juce_wchar c) noexcept     { return isAsciiDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-    bool isUnreserved (juce::juce_wchar c) noexcept   { return isAsciiLetter (c) || isAsciiDigit (c) || juce::String ("-._~").containsChar (c); }
-    bool isSubDelimiter (juce::juce_wchar c) noexcept { return juce::String ("!$&'()*+,;=").containsChar (c); }
+bool isAsciiLetter (juce::juce_wchar c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+bool isHexDigit (juce::juce_wchar c) noexcept { return isAsciiDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isUnreserved (juce::juce_wchar c) noexcept { return isAsciiLetter (c) || isAsciiDigit (c) || juce::String ("-._~").containsChar (c); }
+bool isSubDelimiter (juce::juce_wchar c) noexcept { return juce::String ("!$&'()*+,;=").containsChar (c); }
 
-    // The characters RFC 3986 allows in a URI; everything else (spaces, controls, quotes, angle
-    // brackets, backslashes, non-ASCII) must arrive percent-encoded.
-    bool isUriCharacter (juce::juce_wchar c) noexcept
-    {
-        return isUnreserved (c) || isSubDelimiter (c) || juce::String (":/?#[]@%").containsChar (c);
-    }
+// The characters RFC 3986 allows in a URI; everything else (spaces, controls, quotes, angle
+// brackets, backslashes, non-ASCII) must arrive percent-encoded.
+bool isUriCharacter (juce::juce_wchar c) noexcept
+{
+    return isUnreserved (c) || isSubDelimiter (c) || juce::String (":/?#[]@%").containsChar (c);
+}
 
-    bool hasValidPercentEncodings (const juce::String& text)
-    {
-        for (int i = 0; i < text.length(); ++i)
-            if (text[i] == '%' && ! (i + 2 < text.length() && isHexDigit (text[i + 1]) && isHexDigit (text[i + 2])))
-                return false;
-
-        return true;
-    }
-
-    bool isValidHost (const juce::String& host)
-    {
-        if (host.isEmpty())
+bool hasValidPercentEncodings (const juce::String& text)
+{
+    for (int i = 0; i < text.length(); ++i)
+        if (text[i] == '%' && ! (i + 2 < text.length() && isHexDigit (text[i + 1]) && isHexDigit (text[i + 2])))
             return false;
 
-        if (host.startsWithChar ('['))
-        {
-            // An IP literal: hex digits, colons and dots (IPv6, possibly with an IPv4 tail).
-            if (! host.endsWithChar (']') || host.length() < 4)
-                return false;
+    return true;
+}
 
-            return host.substring (1, host.length() - 1).containsOnly ("0123456789abcdefABCDEF:.");
-        }
+bool isValidHost (const juce::String& host)
+{
+    if (host.isEmpty())
+        return false;
 
-        for (auto p = host.getCharPointer(); ! p.isEmpty(); ++p)
-            if (! (isUnreserved (*p) || isSubDelimiter (*p) || *p == '%'))
-                return false;
-
-        return true;
-    }
-
-    bool isValidPort (const juce::String& port)
+    if (host.startsWithChar ('['))
     {
-        if (port.isEmpty())
-            return true;
-
-        if (port.length() > 5 || ! port.containsOnly ("0123456789"))
+        // An IP literal: hex digits, colons and dots (IPv6, possibly with an IPv4 tail).
+        if (! host.endsWithChar (']') || host.length() < 4)
             return false;
 
-        const auto number = port.getIntValue();
-        return number > 0 && number <= 65535;
+        return host.substring (1, host.length() - 1).containsOnly ("0123456789abcdefABCDEF:.");
     }
 
-    bool startXdgOpen (const juce::String& argument)
-    {
-        // Started, not waited for: the process object hands the child to its reaper.
-        return SpawnedProcess::start ({ "xdg-open", argument }) != nullptr;
-    }
+    for (auto p = host.getCharPointer(); ! p.isEmpty(); ++p)
+        if (! (isUnreserved (*p) || isSubDelimiter (*p) || *p == '%'))
+            return false;
+
+    return true;
+}
+
+bool isValidPort (const juce::String& port)
+{
+    if (port.isEmpty())
+        return true;
+
+    if (port.length() > 5 || ! port.containsOnly ("0123456789"))
+        return false;
+
+    const auto number = port.getIntValue();
+    return number > 0 && number <= 65535;
+}
+
+bool startXdgOpen (const juce::String& argument)
+{
+    // Started, not waited for: the process object hands the child to its reaper.
+    return SpawnedProcess::start ({ "xdg-open", argument }) != nullptr;
+}
 } // namespace
 
 bool isOpenableWebAddress (const juce::String& address)

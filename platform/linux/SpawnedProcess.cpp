@@ -20,62 +20,62 @@ namespace platform
 {
 namespace
 {
-    // posix_spawn's attribute and file-action objects, destroyed whatever happens.
-    struct SpawnSettings
+// posix_spawn's attribute and file-action objects, destroyed whatever happens.
+struct SpawnSettings
+{
+    SpawnSettings()
     {
-        SpawnSettings()
-        {
-            attributesReady = ::posix_spawnattr_init (&attributes) == 0;
-            actionsReady = ::posix_spawn_file_actions_init (&actions) == 0;
-        }
-
-        ~SpawnSettings()
-        {
-            if (attributesReady)
-                ::posix_spawnattr_destroy (&attributes);
-
-            if (actionsReady)
-                ::posix_spawn_file_actions_destroy (&actions);
-        }
-
-        bool prepare()
-        {
-            if (! (attributesReady && actionsReady))
-                return false;
-
-            sigset_t noSignals, allSignals;
-            ::sigemptyset (&noSignals);
-            ::sigfillset (&allSignals);
-
-            const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-
-            return ::posix_spawnattr_setflags (&attributes, flags) == 0
-                && ::posix_spawnattr_setsigmask (&attributes, &noSignals) == 0
-                && ::posix_spawnattr_setsigdefault (&attributes, &allSignals) == 0
-                && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
-                && ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
-                && ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0
-                // Descriptors we opened without close-on-exec stay ours.
-                && ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0;
-        }
-
-        posix_spawnattr_t attributes {};
-        posix_spawn_file_actions_t actions {};
-        bool attributesReady = false, actionsReady = false;
-
-        JUCE_DECLARE_NON_COPYABLE (SpawnSettings)
-    };
-
-    int exitCodeFromStatus (int status)
-    {
-        if (WIFEXITED (status))
-            return WEXITSTATUS (status);
-
-        if (WIFSIGNALED (status))
-            return 128 + WTERMSIG (status);
-
-        return -1;
+        attributesReady = ::posix_spawnattr_init (&attributes) == 0;
+        actionsReady = ::posix_spawn_file_actions_init (&actions) == 0;
     }
+
+    ~SpawnSettings()
+    {
+        if (attributesReady)
+            ::posix_spawnattr_destroy (&attributes);
+
+        if (actionsReady)
+            ::posix_spawn_file_actions_destroy (&actions);
+    }
+
+    bool prepare()
+    {
+        if (! (attributesReady && actionsReady))
+            return false;
+
+        sigset_t noSignals, allSignals;
+        ::sigemptyset (&noSignals);
+        ::sigfillset (&allSignals);
+
+        const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+
+        return ::posix_spawnattr_setflags (&attributes, flags) == 0
+               && ::posix_spawnattr_setsigmask (&attributes, &noSignals) == 0
+               && ::posix_spawnattr_setsigdefault (&attributes, &allSignals) == 0
+               && ::posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
+               && ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0
+               && ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0
+               // Descriptors we opened without close-on-exec stay ours.
+               && ::posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1) == 0;
+    }
+
+    posix_spawnattr_t attributes {};
+    posix_spawn_file_actions_t actions {};
+    bool attributesReady = false, actionsReady = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SpawnSettings)
+};
+
+int exitCodeFromStatus (int status)
+{
+    if (WIFEXITED (status))
+        return WEXITSTATUS (status);
+
+    if (WIFSIGNALED (status))
+        return 128 + WTERMSIG (status);
+
+    return -1;
+}
 } // namespace
 
 std::unique_ptr<SpawnedProcess> SpawnedProcess::start (const juce::StringArray& arguments)
@@ -144,11 +144,11 @@ SpawnedProcess::~SpawnedProcess()
     // thread that knows only the pid does that; nothing else waits for this pid any more.
     try
     {
-        std::thread ([pid = processId]
-                     {
-                         int status = 0;
-                         while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
-                     })
+        std::thread ([pid = processId] {
+            int status = 0;
+            while (::waitpid (pid, &status, 0) < 0 && errno == EINTR)
+            {}
+        })
             .detach();
     }
     catch (const std::system_error&)

@@ -17,8 +17,7 @@ namespace
 // The keyring entry the platform layer keeps its key in.
 const SecretSchema* getSchema()
 {
-    static const SecretSchema schema = []
-    {
+    static const SecretSchema schema = [] {
         SecretSchema s {};
         s.name = "org.brindlex.Dorvane.DataProtection";
         s.flags = SECRET_SCHEMA_NONE;

@@ -32,7 +32,8 @@ bool contains (const juce::MemoryBlock& haystack, const juce::MemoryBlock& needl
 
 mode_t modeOf (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     ::lstat (file.getFullPathName().toRawUTF8(), &info);
     return info.st_mode & 07777;
 }
@@ -182,12 +183,14 @@ TEST_F (DataProtectionWithoutKeyring, RefusesKeyFilesThatAreNotPrivateAndNeverRe
         ::chmod (keyFolder.getFullPathName().toRawUTF8(), 0700);
 
         c.prepare();
-        struct stat before {};
+        struct stat before
+        {};
         ::lstat (keyFile.getFullPathName().toRawUTF8(), &before);
 
         EXPECT_FALSE (platform::protectForCurrentUser (bytesOf ("secret")).has_value()) << c.name;
 
-        struct stat after {};
+        struct stat after
+        {};
         ::lstat (keyFile.getFullPathName().toRawUTF8(), &after);
         EXPECT_EQ (after.st_ino, before.st_ino) << c.name << ": replaced";
         EXPECT_EQ (after.st_mode, before.st_mode) << c.name;

@@ -54,8 +54,8 @@ TEST (KnownFolders, DownloadsFolderComesFromUserDirs)
 {
     const struct
     {
-        const char* contents;  // of user-dirs.dirs; nullptr: no such file
-        const char* expected;  // relative to HOME, or absolute
+        const char* contents; // of user-dirs.dirs; nullptr: no such file
+        const char* expected; // relative to HOME, or absolute
     } cases[] = {
         { nullptr, "Downloads" },
         { "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"$HOME/Herunterladen\"\n", "Herunterladen" },
@@ -84,7 +84,7 @@ TEST (KnownFolders, DownloadsFolderComesFromUserDirs)
 
         const juce::String expected (c.expected);
         const auto expectedFolder = expected.startsWithChar ('/') ? juce::File (expected)
-                                  : expected.isEmpty()            ? environment.getHome()
+                                    : expected.isEmpty()          ? environment.getHome()
                                                                   : environment.getHome().getChildFile (expected);
 
         const auto downloads = platform::getDownloadsFolder();

@@ -25,7 +25,7 @@ public:
         const auto script = bin.getChildFile ("xdg-open");
         script.replaceWithText ("#!/bin/sh\n"
                                 "{ printf 'call %s\\n' \"$#\"; for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done; echo end; } >> '"
-                                + log.getFullPathName() + "'\n",
+                                    + log.getFullPathName() + "'\n",
                                 false, false, "\n");
         ::chmod (script.getFullPathName().toRawUTF8(), 0755);
 

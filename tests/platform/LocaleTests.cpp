@@ -58,8 +58,8 @@ TEST (Locale, ReadsLanguageAndCountryFromThePosixLocale)
         setOrUnset (environment, "LANG", c.lang);
 
         const auto description = juce::String ("LC_ALL=") + (c.lcAll ? c.lcAll : "(unset)")
-                                + " LC_MESSAGES=" + (c.lcMessages ? c.lcMessages : "(unset)")
-                                + " LANG=" + (c.lang ? c.lang : "(unset)");
+                                 + " LC_MESSAGES=" + (c.lcMessages ? c.lcMessages : "(unset)")
+                                 + " LANG=" + (c.lang ? c.lang : "(unset)");
 
         EXPECT_EQ (platform::getUserLanguageCode(), c.language) << description;
         EXPECT_EQ (platform::getUserCountryCode(), c.country) << description;

@@ -158,8 +158,10 @@ TEST (SpawnedProcess, ChildGetsNullStreamsAndNoOtherDescriptors)
 
     // Read in command substitutions, so that no redirection of the shell's own is in the way.
     const auto script = "s0=$(readlink /proc/$$/fd/0); s1=$(readlink /proc/$$/fd/1); s2=$(readlink /proc/$$/fd/2); "
-                        "if [ -e /proc/$$/fd/" + juce::String (leaked) + " ]; then s3=leaked; else s3=closed; fi; "
-                        "printf '%s\\n' \"$s0\" \"$s1\" \"$s2\" \"$s3\" > " + shellQuote (report.getFullPathName());
+                        "if [ -e /proc/$$/fd/"
+                        + juce::String (leaked) + " ]; then s3=leaked; else s3=closed; fi; "
+                                                  "printf '%s\\n' \"$s0\" \"$s1\" \"$s2\" \"$s3\" > "
+                        + shellQuote (report.getFullPathName());
 
     auto process = platform::SpawnedProcess::start ({ "/bin/sh", "-c", script });
     ::close (leaked);
@@ -201,8 +203,7 @@ TEST (SpawnedProcess, LeavesNoZombieWhenDestroyedWhileTheChildRuns)
     const auto finished = environment.getRoot().getChildFile ("finished");
 
     auto process = platform::SpawnedProcess::start (
-        { "/bin/sh", "-c", "while [ ! -e " + shellQuote (release.getFullPathName()) + " ]; do sleep 0.01; done; : > "
-                               + shellQuote (finished.getFullPathName()) });
+        { "/bin/sh", "-c", "while [ ! -e " + shellQuote (release.getFullPathName()) + " ]; do sleep 0.01; done; : > " + shellQuote (finished.getFullPathName()) });
     ASSERT_NE (process, nullptr);
 
     const auto pid = process->getProcessId();

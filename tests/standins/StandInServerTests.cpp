@@ -184,8 +184,10 @@ TEST (StandInServer, RecordsEveryRequestAsItArrivedAndAnswersUnroutedOnesWith404
                       "Host: 127.0.0.1\r\n"
                       "X-Custom-Header: Mixed Case\r\n"
                       "Content-Type: application/json\r\n"
-                      "Content-Length: " + std::to_string (body.size()) + "\r\n"
-                      "\r\n" + body;
+                      "Content-Length: "
+                      + std::to_string (body.size()) + "\r\n"
+                                                       "\r\n"
+                      + body;
 
     const auto firstResponse = exchangeRaw (server, post);
     const auto secondResponse = exchangeRaw (server, get ("/files/a%20b.zip"));
@@ -287,8 +289,7 @@ TEST (StandInServer, ScriptedRepliesReachTheFrameworkClientAsScripted)
     server.on ("GET", "/versions/release", Reply::json (200, R"({"version":"1.2.0"})").withHeader ("X-Served-By", "stand-in"));
     server.onPrefix ("GET", "/versions/ex", Reply::text (418, "newer prefix"));
     server.on ("GET", "/versions/exact", Reply::text (200, "exact"));
-    server.on ("GET", "/echo", [] (const StandInServer::RecordedRequest& request)
-               { return Reply::text (200, request.getParameter ("say").value_or ("nothing")).delayedBy (50); });
+    server.on ("GET", "/echo", [] (const StandInServer::RecordedRequest& request) { return Reply::text (200, request.getParameter ("say").value_or ("nothing")).delayedBy (50); });
 
     {
         const auto fetched = fetch (server.getBaseUrl() + "/versions/release");
@@ -444,8 +445,7 @@ TEST (StandInServer, TricklesASlowBodyAndStoppingCutsItShort)
     std::string received;
     char buffer[256];
 
-    const auto hasBodyBytes = [&received]
-    {
+    const auto hasBodyBytes = [&received] {
         const auto endOfHead = received.find ("\r\n\r\n");
         return endOfHead != std::string::npos && received.size() > endOfHead + 4;
     };

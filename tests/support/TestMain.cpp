@@ -1,5 +1,5 @@
-#include <standins/TemporaryEnvironment.h>
 #include "X11Windows.h"
+#include <standins/TemporaryEnvironment.h>
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

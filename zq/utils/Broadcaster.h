@@ -26,7 +26,8 @@ class Broadcaster : public BroadcasterBase
 public:
     /** A broadcaster whose notifyWithPriority sends with the given priority. */
     explicit Broadcaster (ENotificationPriority priorityToUse = Immediate) noexcept
-        : defaultPriority (priorityToUse)
+        :
+        defaultPriority (priorityToUse)
     {
     }
 
@@ -135,7 +136,9 @@ private:
     /** Ends a call into a listener however the callback leaves. */
     struct ScopedCall
     {
-        explicit ScopedCall (ListenerLink& l) noexcept : link (l) {}
+        explicit ScopedCall (ListenerLink& l) noexcept :
+            link (l)
+        {}
         ~ScopedCall() { link.endCall(); }
         ListenerLink& link;
     };

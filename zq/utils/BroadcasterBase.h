@@ -21,9 +21,9 @@ public:
     /** How a notification reaches the listeners (see Broadcaster::notifyListeners). */
     enum ENotificationPriority : int
     {
-        Immediate = 0,    ///< at once where allowed; message-thread listeners called from another thread get a posted message
-        Synchronous = 1,  ///< message-thread listeners run on the message thread while the caller waits
-        Asynchronous = 2  ///< never on the caller's stack: a posted message or a new thread per listener
+        Immediate = 0, ///< at once where allowed; message-thread listeners called from another thread get a posted message
+        Synchronous = 1, ///< message-thread listeners run on the message thread while the caller waits
+        Asynchronous = 2 ///< never on the caller's stack: a posted message or a new thread per listener
     };
 
     /** The number of listeners attached now. */

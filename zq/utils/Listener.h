@@ -23,7 +23,9 @@ template <typename Hint>
 class Listener
 {
 public:
-    Listener() : Listener (0) {}
+    Listener() :
+        Listener (0)
+    {}
 
     /** Leaves every broadcaster and waits for calls running on other threads. */
     virtual ~Listener() { stopListening(); }
@@ -42,8 +44,8 @@ public:
 
 protected:
     /** A listener delivered in the given mode (0 any thread, 1 message thread). */
-    explicit Listener (int deliveryMode)
-        : link (std::make_shared<ListenerLink> (static_cast<void*> (this), deliveryMode))
+    explicit Listener (int deliveryMode) :
+        link (std::make_shared<ListenerLink> (static_cast<void*> (this), deliveryMode))
     {
     }
 

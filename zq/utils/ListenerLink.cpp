@@ -8,8 +8,9 @@
 namespace zq::Utils
 {
 ListenerLink::ListenerLink (void* listenerToUse, int deliveryModeToUse) noexcept
-    : listener (listenerToUse),
-      deliveryMode (deliveryModeToUse)
+    :
+    listener (listenerToUse),
+    deliveryMode (deliveryModeToUse)
 {
 }
 

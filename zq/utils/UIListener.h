@@ -9,6 +9,8 @@ template <typename Hint>
 class UIListener : public Listener<Hint>
 {
 public:
-    UIListener() : Listener<Hint> (1) {}
+    UIListener() :
+        Listener<Hint> (1)
+    {}
 };
 } // namespace zq::Utils

@@ -11,8 +11,8 @@ namespace
 class CountingWindow : public juce::DocumentWindow
 {
 public:
-    explicit CountingWindow (const juce::String& title)
-        : juce::DocumentWindow (title, juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
+    explicit CountingWindow (const juce::String& title) :
+        juce::DocumentWindow (title, juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
     {
         setSize (320, 200);
     }

@@ -187,7 +187,7 @@ TEST (Broadcaster, DeliversOnTheThreadThatEachPriorityAndModeCallFor)
 
         switch (row.where)
         {
-            case Where::caller:        EXPECT_EQ (deliveries[0].thread, caller); break;
+            case Where::caller: EXPECT_EQ (deliveries[0].thread, caller); break;
             case Where::messageThread: EXPECT_EQ (deliveries[0].thread, messageThread); break;
             case Where::newThread:
                 EXPECT_NE (deliveries[0].thread, caller);
@@ -350,8 +350,11 @@ TEST (Broadcaster, ListenerDestructionWaitsForACallRunningOnAnotherThread)
     class SlowListener : public zq::Utils::Listener<TestHint>
     {
     public:
-        SlowListener (juce::WaitableEvent& e, juce::WaitableEvent& r, std::atomic<bool>& f, std::atomic<bool>& s)
-            : enteredEvent (e), releaseEvent (r), finished (f), finishedWhenStopped (s)
+        SlowListener (juce::WaitableEvent& e, juce::WaitableEvent& r, std::atomic<bool>& f, std::atomic<bool>& s) :
+            enteredEvent (e),
+            releaseEvent (r),
+            finished (f),
+            finishedWhenStopped (s)
         {
         }
 
@@ -467,7 +470,9 @@ TEST (Broadcaster, NotifyWithPriorityUsesTheBroadcastersPriority)
 {
     struct AsyncBroadcaster : zq::Utils::Broadcaster<TestHint>
     {
-        AsyncBroadcaster() : Broadcaster (Asynchronous) {}
+        AsyncBroadcaster() :
+            Broadcaster (Asynchronous)
+        {}
     };
 
     AsyncBroadcaster broadcaster;

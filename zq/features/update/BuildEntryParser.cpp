@@ -6,97 +6,97 @@ namespace zq::Features::Update
 {
 namespace
 {
-    constexpr int arm64Machine = 3;
+constexpr int arm64Machine = 3;
 
-    /** What both parsers read of an entry before they decide. */
-    struct EntryTexts
+/** What both parsers read of an entry before they decide. */
+struct EntryTexts
+{
+    juce::String version, shortName, description, changelog, updaterMin, updaterMax, linkGeneral, linkWhatsNew;
+    juce::var download;
+    bool hasShortName = false;
+};
+
+EntryTexts readCommon (const juce::var& entry, BuildInfo& build, int nativeMachine)
+{
+    const auto releaseDate = entry["releaseDate"].toString();
+
+    if (releaseDate.isNotEmpty())
+        build.releaseDate = juce::Time::fromISO8601 (releaseDate).toMilliseconds();
+
+    build.uuid = juce::Uuid();
+
+    EntryTexts texts;
+    texts.version = entry["version"].toString();
+    texts.shortName = entry["versionNameShort"].toString();
+    texts.hasShortName = texts.shortName.isNotEmpty();
+    texts.description = entry["description"].toString();
+    texts.changelog = entry["changelog_id"].toString();
+    texts.updaterMin = entry["updaterMin"].toString();
+    texts.updaterMax = entry["updaterMax"].toString();
+
+    if (nativeMachine == arm64Machine && ! entry["downloadWinArm64"].isVoid())
     {
-        juce::String version, shortName, description, changelog, updaterMin, updaterMax, linkGeneral, linkWhatsNew;
-        juce::var download;
-        bool hasShortName = false;
-    };
+        texts.download = entry["downloadWinArm64"];
 
-    EntryTexts readCommon (const juce::var& entry, BuildInfo& build, int nativeMachine)
-    {
-        const auto releaseDate = entry["releaseDate"].toString();
-
-        if (releaseDate.isNotEmpty())
-            build.releaseDate = juce::Time::fromISO8601 (releaseDate).toMilliseconds();
-
-        build.uuid = juce::Uuid();
-
-        EntryTexts texts;
-        texts.version = entry["version"].toString();
-        texts.shortName = entry["versionNameShort"].toString();
-        texts.hasShortName = texts.shortName.isNotEmpty();
-        texts.description = entry["description"].toString();
-        texts.changelog = entry["changelog_id"].toString();
-        texts.updaterMin = entry["updaterMin"].toString();
-        texts.updaterMax = entry["updaterMax"].toString();
-
-        if (nativeMachine == arm64Machine && ! entry["downloadWinArm64"].isVoid())
-        {
-            texts.download = entry["downloadWinArm64"];
-
-            if (texts.hasShortName)
-                texts.shortName << " (ARM64)";
-        }
-
-        if (texts.download.isVoid())
-            texts.download = entry["downloadWin"];
-
-        if (texts.download.isVoid())
-            texts.download = entry["download"];
-
-        texts.linkGeneral = entry["linkGeneral"].toString();
-        texts.linkWhatsNew = entry["linkWhatsNew"].toString();
-        return texts;
+        if (texts.hasShortName)
+            texts.shortName << " (ARM64)";
     }
 
-    /** The download object's size of this name, else the entry's. */
-    juce::int64 sizeOf (const juce::var& entry, const juce::var& download, const char* name)
+    if (texts.download.isVoid())
+        texts.download = entry["downloadWin"];
+
+    if (texts.download.isVoid())
+        texts.download = entry["download"];
+
+    texts.linkGeneral = entry["linkGeneral"].toString();
+    texts.linkWhatsNew = entry["linkWhatsNew"].toString();
+    return texts;
+}
+
+/** The download object's size of this name, else the entry's. */
+juce::int64 sizeOf (const juce::var& entry, const juce::var& download, const char* name)
+{
+    juce::int64 size = 0;
+
+    if (download.isObject())
+        size = static_cast<juce::int64> (download[name]);
+
+    if (size == 0)
+        size = static_cast<juce::int64> (entry[name]);
+
+    return size;
+}
+
+bool isWithinUpdaterRange (const juce::String& installed, const EntryTexts& texts)
+{
+    return texts.updaterMin.isNotEmpty() && texts.updaterMax.isNotEmpty()
+           && isVersionGreaterOrEqual (installed, texts.updaterMin)
+           && isVersionLessOrEqual (installed, texts.updaterMax);
+}
+
+/** Chooses updater or installer and the size that goes with it. */
+void chooseAddress (const juce::var& entry, const EntryTexts& texts, const juce::String& installer, const juce::String& updater, BuildInfo& build)
+{
+    if (updater.isNotEmpty() && isWithinUpdaterRange (build.installedVersion, texts))
     {
-        juce::int64 size = 0;
-
-        if (download.isObject())
-            size = static_cast<juce::int64> (download[name]);
-
-        if (size == 0)
-            size = static_cast<juce::int64> (entry[name]);
-
-        return size;
+        build.downloadUrl = juce::URL (updater);
+        build.fileSize = sizeOf (entry, texts.download, "installerFileSizeUpdater");
     }
-
-    bool isWithinUpdaterRange (const juce::String& installed, const EntryTexts& texts)
+    else
     {
-        return texts.updaterMin.isNotEmpty() && texts.updaterMax.isNotEmpty()
-            && isVersionGreaterOrEqual (installed, texts.updaterMin)
-            && isVersionLessOrEqual (installed, texts.updaterMax);
+        build.downloadUrl = juce::URL (installer);
+        build.fileSize = sizeOf (entry, texts.download, "installerFileSize");
     }
+}
 
-    /** Chooses updater or installer and the size that goes with it. */
-    void chooseAddress (const juce::var& entry, const EntryTexts& texts, const juce::String& installer, const juce::String& updater, BuildInfo& build)
-    {
-        if (updater.isNotEmpty() && isWithinUpdaterRange (build.installedVersion, texts))
-        {
-            build.downloadUrl = juce::URL (updater);
-            build.fileSize = sizeOf (entry, texts.download, "installerFileSizeUpdater");
-        }
-        else
-        {
-            build.downloadUrl = juce::URL (installer);
-            build.fileSize = sizeOf (entry, texts.download, "installerFileSize");
-        }
-    }
-
-    void takeTexts (const EntryTexts& texts, BuildInfo& build)
-    {
-        build.version = texts.version;
-        build.description = texts.description;
-        build.changelogId = texts.changelog;
-        build.linkGeneral = juce::URL (texts.linkGeneral);
-        build.linkWhatsNew = juce::URL (texts.linkWhatsNew);
-    }
+void takeTexts (const EntryTexts& texts, BuildInfo& build)
+{
+    build.version = texts.version;
+    build.description = texts.description;
+    build.changelogId = texts.changelog;
+    build.linkGeneral = juce::URL (texts.linkGeneral);
+    build.linkWhatsNew = juce::URL (texts.linkWhatsNew);
+}
 } // namespace
 
 bool BuildEntryParser::parseBuild (const juce::var& entry, BuildInfo& build, int nativeMachine)

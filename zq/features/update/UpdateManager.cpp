@@ -18,11 +18,11 @@ namespace zq::Features
 {
 namespace
 {
-    std::shared_ptr<UpdateManager>& processInstance()
-    {
-        static std::shared_ptr<UpdateManager> instance;
-        return instance;
-    }
+std::shared_ptr<UpdateManager>& processInstance()
+{
+    static std::shared_ptr<UpdateManager> instance;
+    return instance;
+}
 } // namespace
 
 //==============================================================================
@@ -362,8 +362,7 @@ bool UpdateManager::postCallback (std::function<void()> function)
 
     std::weak_ptr<UpdateManager> weakSelf = weak_from_this();
 
-    return juce::MessageManager::callAsync ([weakSelf, function = std::move (function)]
-    {
+    return juce::MessageManager::callAsync ([weakSelf, function = std::move (function)] {
         if (const auto self = weakSelf.lock(); self != nullptr && ! self->stopping)
             function();
     });
@@ -409,8 +408,7 @@ void UpdateManager::runUpdateCheck (long long notBeforeTime, bool interactive, C
 
         {
             const juce::ScopedReadLock lock (listenersLock);
-            listeners.call ([&] (UpdateManagerListener& listener)
-            {
+            listeners.call ([&] (UpdateManagerListener& listener) {
                 if (! listener.acceptUpdateItem (copy, interactive))
                     accepted = false;
             });
@@ -467,8 +465,7 @@ void UpdateManager::finishUpdateCheck (bool interactive, long long notBeforeTime
 
     {
         const juce::ScopedReadLock lock (listenersLock);
-        listeners.call ([&] (UpdateManagerListener& listener)
-        {
+        listeners.call ([&] (UpdateManagerListener& listener) {
             expired = listener.isBuildExpired (gracePeriodDays) || expired;
         });
     }
@@ -503,8 +500,7 @@ void UpdateManager::finishUpdateCheck (bool interactive, long long notBeforeTime
 
     for (const auto& build : delivered)
     {
-        listeners.call ([&] (UpdateManagerListener& listener)
-        {
+        listeners.call ([&] (UpdateManagerListener& listener) {
             const auto copy = build;
             listener.latestBuildFound (copy, available, interactive);
         });
@@ -537,8 +533,7 @@ void UpdateManager::notifyCheckFailure (bool interactive, ClientId product)
     empty.productClientId = product;
 
     const juce::ScopedReadLock lock (listenersLock);
-    listeners.call ([&] (UpdateManagerListener& listener)
-    {
+    listeners.call ([&] (UpdateManagerListener& listener) {
         const auto copy = empty;
         listener.latestBuildFound (copy, false, interactive);
         listener.updateCheckCompleted (product, delivered);

@@ -26,7 +26,7 @@ namespace zq::Features::Download
 class DownloadManager;
 class DownloadOperation;
 struct DownloadResult;
-}
+} // namespace zq::Features::Download
 
 namespace zq::Features
 {
@@ -44,8 +44,7 @@ namespace zq::Features
     under a lock. Listener calls are made with the listener lock held for reading; add and remove
     listeners from any thread.
 */
-class UpdateManager : private juce::WebInputStream::Listener,
-                      public std::enable_shared_from_this<UpdateManager>
+class UpdateManager : private juce::WebInputStream::Listener, public std::enable_shared_from_this<UpdateManager>
 {
 public:
     using ClientId = Update::ClientId;

@@ -7,70 +7,70 @@ namespace zq::Features::Update
 {
 namespace
 {
-    juce::var getProduct (const juce::var& document, ClientId product)
+juce::var getProduct (const juce::var& document, ClientId product)
+{
+    const auto key = keyFromClientId (product);
+
+    if (key.isEmpty() || ! VersionsDocument::isPlainObject (document))
+        return {};
+
+    return document["updates"][juce::Identifier (key)];
+}
+
+juce::var member (const juce::var& object, const juce::String& name)
+{
+    if (name.isEmpty())
+        return {};
+
+    return object[juce::Identifier (name)];
+}
+
+bool isTerminal (const juce::String& version, const juce::StringArray& terminalVersions)
+{
+    for (const auto& terminal : terminalVersions)
+        if (isVersionEqual (terminal, version))
+            return true;
+
+    return false;
+}
+
+void walkItems (const juce::var& object, const juce::String& parentKey, std::vector<DownloadableItemData>& items)
+{
+    auto* dynamicObject = object.getDynamicObject();
+
+    if (! VersionsDocument::isPlainObject (object) || dynamicObject == nullptr)
+        return;
+
+    for (const auto& property : dynamicObject->getProperties())
     {
-        const auto key = keyFromClientId (product);
+        if (! VersionsDocument::isPlainObject (property.value))
+            continue;
 
-        if (key.isEmpty() || ! VersionsDocument::isPlainObject (document))
-            return {};
+        const auto name = property.name.toString();
 
-        return document["updates"][juce::Identifier (key)];
-    }
+        DownloadableItemData item;
+        juce::String keyLookedAt;
 
-    juce::var member (const juce::var& object, const juce::String& name)
-    {
-        if (name.isEmpty())
-            return {};
-
-        return object[juce::Identifier (name)];
-    }
-
-    bool isTerminal (const juce::String& version, const juce::StringArray& terminalVersions)
-    {
-        for (const auto& terminal : terminalVersions)
-            if (isVersionEqual (terminal, version))
-                return true;
-
-        return false;
-    }
-
-    void walkItems (const juce::var& object, const juce::String& parentKey, std::vector<DownloadableItemData>& items)
-    {
-        auto* dynamicObject = object.getDynamicObject();
-
-        if (! VersionsDocument::isPlainObject (object) || dynamicObject == nullptr)
-            return;
-
-        for (const auto& property : dynamicObject->getProperties())
+        if (parentKey.isEmpty())
         {
-            if (! VersionsDocument::isPlainObject (property.value))
-                continue;
-
-            const auto name = property.name.toString();
-
-            DownloadableItemData item;
-            juce::String keyLookedAt;
-
-            if (parentKey.isEmpty())
-            {
-                item.channelKey = name.toStdString();
-                keyLookedAt = name;
-            }
-            else
-            {
-                item.channelKey = parentKey.toStdString();
-                item.addOnKey = name.toStdString();
-                keyLookedAt = parentKey;
-            }
-
-            item.channel = keyToChannel (keyLookedAt);
-
-            if (parentKey.isEmpty() && name == "addOns")
-                walkItems (property.value, "addOns", items);
-            else
-                items.push_back (item);
+            item.channelKey = name.toStdString();
+            keyLookedAt = name;
         }
+        else
+        {
+            item.channelKey = parentKey.toStdString();
+            item.addOnKey = name.toStdString();
+            keyLookedAt = parentKey;
+        }
+
+        item.channel = keyToChannel (keyLookedAt);
+
+        if (parentKey.isEmpty() && name == "addOns")
+            walkItems (property.value, "addOns", items);
+        else
+            items.push_back (item);
     }
+}
 } // namespace
 
 juce::String VersionsDocument::Validation::getAlertText() const
@@ -92,8 +92,7 @@ VersionsDocument::Validation VersionsDocument::validateUpdateResponse (const juc
 {
     Validation result;
 
-    const auto firstMessage = [&answer]
-    {
+    const auto firstMessage = [&answer] {
         const auto errors = answer["errors"];
 
         if (const auto* array = errors.getArray())

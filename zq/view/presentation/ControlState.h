@@ -8,11 +8,11 @@ namespace zq::View::Presentation
 */
 namespace ControlState
 {
-    inline constexpr int variantMask = 0x3f;
-    inline constexpr int normal = 0x80;
-    inline constexpr int mouseOver = 0x100;
-    inline constexpr int mouseDown = 0x200;
-    inline constexpr int disabled = 0x400;
-    inline constexpr int interactionMask = 0x700;
+inline constexpr int variantMask = 0x3f;
+inline constexpr int normal = 0x80;
+inline constexpr int mouseOver = 0x100;
+inline constexpr int mouseDown = 0x200;
+inline constexpr int disabled = 0x400;
+inline constexpr int interactionMask = 0x700;
 } // namespace ControlState
 } // namespace zq::View::Presentation

@@ -4,12 +4,12 @@ namespace zq::View::Presentation
 {
 namespace
 {
-    template <typename T>
-    void overlayField (std::optional<T>& target, const std::optional<T>& source)
-    {
-        if (source.has_value())
-            target = source;
-    }
+template <typename T>
+void overlayField (std::optional<T>& target, const std::optional<T>& source)
+{
+    if (source.has_value())
+        target = source;
+}
 } // namespace
 
 ControlStyle ControlStyle::mergedWith (const ControlStyle& overlay) const

@@ -18,8 +18,7 @@ namespace zq::View::Presentation
     Every 120000 ms the entries used only once since they were made are dropped.
     Message thread only (or a thread holding the message-manager lock).
 */
-class ImageCache final : public juce::DeletedAtShutdown,
-                         private juce::Timer
+class ImageCache final : public juce::DeletedAtShutdown, private juce::Timer
 {
 public:
     /** The process-wide cache, made on first use; null while it is being made. */

@@ -2,8 +2,7 @@
 
 namespace KPX::Presentation
 {
-void KPXLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&,
-                                 const juce::Rectangle<float>& body)
+void KPXLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>&, const juce::Rectangle<float>& body)
 {
     juce::Path path;
     path.addRoundedRectangle (body.getX(), body.getY() - 2.0f, body.getWidth(), body.getHeight() + 2.0f, 3.0f);

@@ -11,8 +11,7 @@ public:
     KPXLookAndFeel() = default;
 
     /** A rounded bubble (corner 3.0) without an arrow, in the bubble's background and outline colours. */
-    void drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip,
-                     const juce::Rectangle<float>& body) override;
+    void drawBubble (juce::Graphics& g, juce::BubbleComponent& bubble, const juce::Point<float>& tip, const juce::Rectangle<float>& body) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KPXLookAndFeel)

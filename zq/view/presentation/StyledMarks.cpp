@@ -28,7 +28,10 @@ constexpr const char radioSelectedSvg[] =
 #undef ZQ_MARK_HEAD
 
 template <size_t N>
-constexpr Mark mark (const char (&text)[N]) { return { text, N - 1 }; }
+constexpr Mark mark (const char (&text)[N])
+{
+    return { text, N - 1 };
+}
 } // namespace
 
 Mark chevronDown() { return mark (chevronDownSvg); }

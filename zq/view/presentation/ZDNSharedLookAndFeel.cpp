@@ -23,11 +23,23 @@ constexpr const char* embeddedFamilyName = "Beausite Classic";
 const std::array<std::pair<int, juce::uint32>, 17>& fixedColours()
 {
     static const std::array<std::pair<int, juce::uint32>, 17> table { {
-        { 0, 0x00000000 }, { 100, 0x00000000 }, { 101, 0x00000000 },
-        { 10016, 0xff000000 }, { 10017, 0xffffffff }, { 10018, 0xff808080 }, { 10019, 0xffff0000 },
-        { 10020, 0xff00ff00 }, { 10021, 0xff0000ff }, { 10022, 0xff00ffff }, { 10023, 0xffff00ff },
-        { 10024, 0xffffff00 }, { 10025, 0xffffa500 }, { 10026, 0xff800080 }, { 10027, 0xffa52a2a },
-        { 10028, 0xffffc0cb }, { 10029, 0xffee82ee },
+        { 0, 0x00000000 },
+        { 100, 0x00000000 },
+        { 101, 0x00000000 },
+        { 10016, 0xff000000 },
+        { 10017, 0xffffffff },
+        { 10018, 0xff808080 },
+        { 10019, 0xffff0000 },
+        { 10020, 0xff00ff00 },
+        { 10021, 0xff0000ff },
+        { 10022, 0xff00ffff },
+        { 10023, 0xffff00ff },
+        { 10024, 0xffffff00 },
+        { 10025, 0xffffa500 },
+        { 10026, 0xff800080 },
+        { 10027, 0xffa52a2a },
+        { 10028, 0xffffc0cb },
+        { 10029, 0xffee82ee },
     } };
     return table;
 }

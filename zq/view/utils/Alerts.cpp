@@ -48,8 +48,7 @@ int showErrorAlert (const void*, const juce::String* message)
 
 void showInternetUnreachableAlert()
 {
-    const auto showUnlessModal = [] (const juce::String& title, const juce::String& message)
-    {
+    const auto showUnlessModal = [] (const juce::String& title, const juce::String& message) {
         if (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
             showWarning (title, message);
     };
@@ -65,7 +64,6 @@ void showInternetUnreachableAlert()
     // The modal components belong to the message thread, so the check for one is made there.
     juce::MessageManager::callAsync ([showUnlessModal,
                                       title = juce::String (internetUnreachableTitle),
-                                      message = juce::String (internetUnreachableMessage)]
-                                     { showUnlessModal (title, message); });
+                                      message = juce::String (internetUnreachableMessage)] { showUnlessModal (title, message); });
 }
 } // namespace zq::View::Utils

@@ -2,10 +2,10 @@
 
 namespace zq::View::Utils
 {
-CountdownTimer::CountdownTimer (float seconds, std::function<void (float)> onTick)
-    : callback (std::move (onTick)),
-      total (seconds),
-      remaining (seconds)
+CountdownTimer::CountdownTimer (float seconds, std::function<void (float)> onTick) :
+    callback (std::move (onTick)),
+    total (seconds),
+    remaining (seconds)
 {
     startTimer (intervalMs);
 }

@@ -2,8 +2,8 @@
 
 namespace zq::View::Utils
 {
-MouseListener::MouseListener (juce::Component& componentToTrack)
-    : component (&componentToTrack)
+MouseListener::MouseListener (juce::Component& componentToTrack) :
+    component (&componentToTrack)
 {
     componentToTrack.addMouseListener (&proxy, true);
 }

@@ -47,7 +47,9 @@ private:
     class MouseListenerProxy final : public juce::MouseListener
     {
     public:
-        explicit MouseListenerProxy (Utils::MouseListener& ownerToUse) : owner (ownerToUse) {}
+        explicit MouseListenerProxy (Utils::MouseListener& ownerToUse) :
+            owner (ownerToUse)
+        {}
 
         void mouseEnter (const juce::MouseEvent&) override { owner.update (true); }
         void mouseExit (const juce::MouseEvent&) override { owner.update (false); }

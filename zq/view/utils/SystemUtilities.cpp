@@ -63,12 +63,12 @@ void writeArchiveWithProgress (std::shared_ptr<juce::ZipFile::Builder> builder,
     auto shared = std::make_shared<Shared>();
 
     if (target.exists())
-        [[maybe_unused]] const auto removed = target.isDirectory() ? target.deleteRecursively() : target.deleteFile();
+        [[maybe_unused]]
+        const auto removed = target.isDirectory() ? target.deleteRecursively() : target.deleteFile();
 
     listener.archiveProgress (target, 0.0);
 
-    std::thread worker ([shared, builder, target]
-    {
+    std::thread worker ([shared, builder, target] {
         auto ok = false;
 
         if (juce::FileOutputStream out (target, 16384); out.openedOk() && builder != nullptr)

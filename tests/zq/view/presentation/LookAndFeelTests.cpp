@@ -173,10 +173,17 @@ TEST (LookAndFeelStyles, Fonts)
     };
 
     const Row rows[] = {
-        { 2, 9.0f, juce::Font::plain }, { 11, 9.0f, juce::Font::plain }, { 3, 9.0f, juce::Font::bold },
-        { 12, 9.0f, juce::Font::bold }, { 5, 12.0f, juce::Font::bold }, { 15, 12.0f, juce::Font::bold },
-        { 6, 12.0f, juce::Font::italic }, { 16, 12.0f, juce::Font::italic }, { 4, 12.0f, juce::Font::plain },
-        { 99, 12.0f, juce::Font::plain }, { 0, 12.0f, juce::Font::plain },
+        { 2, 9.0f, juce::Font::plain },
+        { 11, 9.0f, juce::Font::plain },
+        { 3, 9.0f, juce::Font::bold },
+        { 12, 9.0f, juce::Font::bold },
+        { 5, 12.0f, juce::Font::bold },
+        { 15, 12.0f, juce::Font::bold },
+        { 6, 12.0f, juce::Font::italic },
+        { 16, 12.0f, juce::Font::italic },
+        { 4, 12.0f, juce::Font::plain },
+        { 99, 12.0f, juce::Font::plain },
+        { 0, 12.0f, juce::Font::plain },
     };
 
     for (const auto& row : rows)

@@ -92,10 +92,23 @@ TEST_F (SharedFixture, FixedColoursGoIntoTheSchemeMap)
     lookAndFeel->addColours (scheme);
 
     const std::vector<std::pair<int, juce::uint32>> rows {
-        { 0, 0x00000000 }, { 100, 0x00000000 }, { 101, 0x00000000 }, { 10016, 0xff000000 }, { 10017, 0xffffffff },
-        { 10018, 0xff808080 }, { 10019, 0xffff0000 }, { 10020, 0xff00ff00 }, { 10021, 0xff0000ff }, { 10022, 0xff00ffff },
-        { 10023, 0xffff00ff }, { 10024, 0xffffff00 }, { 10025, 0xffffa500 }, { 10026, 0xff800080 }, { 10027, 0xffa52a2a },
-        { 10028, 0xffffc0cb }, { 10029, 0xffee82ee },
+        { 0, 0x00000000 },
+        { 100, 0x00000000 },
+        { 101, 0x00000000 },
+        { 10016, 0xff000000 },
+        { 10017, 0xffffffff },
+        { 10018, 0xff808080 },
+        { 10019, 0xffff0000 },
+        { 10020, 0xff00ff00 },
+        { 10021, 0xff0000ff },
+        { 10022, 0xff00ffff },
+        { 10023, 0xffff00ff },
+        { 10024, 0xffffff00 },
+        { 10025, 0xffffa500 },
+        { 10026, 0xff800080 },
+        { 10027, 0xffa52a2a },
+        { 10028, 0xffffc0cb },
+        { 10029, 0xffee82ee },
     };
 
     for (const auto& [id, argb] : rows)
@@ -127,8 +140,8 @@ TEST_F (SharedFixture, LogosByTypeInTheSchemeColours)
 
     auto logo = lookAndFeel->getLogo (1);
     const auto image = render (*logo, 1687, 165);
-    EXPECT_EQ (image.getPixelAt (80, 80).getARGB(), 0xff00ff00u);    // the #223456 mark takes 2017
-    EXPECT_EQ (image.getPixelAt (1667, 80).getARGB(), 0xffffffffu);  // the black bar takes 2018
+    EXPECT_EQ (image.getPixelAt (80, 80).getARGB(), 0xff00ff00u); // the #223456 mark takes 2017
+    EXPECT_EQ (image.getPixelAt (1667, 80).getARGB(), 0xffffffffu); // the black bar takes 2018
 
     // Two logos are independent; recolouring one leaves the other and the cache alone.
     auto other = lookAndFeel->getLogo (1);
@@ -144,7 +157,11 @@ TEST_F (SharedFixture, BubblesAreRoundedWithoutAnArrow)
 {
     struct Bubble : juce::BubbleComponent
     {
-        void getContentSize (int& w, int& h) override { w = 60; h = 20; }
+        void getContentSize (int& w, int& h) override
+        {
+            w = 60;
+            h = 20;
+        }
         void paintContent (juce::Graphics&, int, int) override {}
     };
 
@@ -158,8 +175,8 @@ TEST_F (SharedFixture, BubblesAreRoundedWithoutAnArrow)
         lookAndFeel->drawBubble (g, bubble, { 40.0f, 39.0f }, { 10.0f, 10.0f, 60.0f, 20.0f });
     }
 
-    EXPECT_EQ (image.getPixelAt (40, 20).getARGB(), 0xff3060c0u);  // the body
-    EXPECT_EQ (image.getPixelAt (40, 36).getAlpha(), 0);           // no arrow toward the tip
-    EXPECT_GT (image.getPixelAt (40, 8).getBrightness(), 0.5f);     // the outline, moved up by 2
-    EXPECT_LT (image.getPixelAt (10, 8).getAlpha(), 0x80);          // a rounded corner
+    EXPECT_EQ (image.getPixelAt (40, 20).getARGB(), 0xff3060c0u); // the body
+    EXPECT_EQ (image.getPixelAt (40, 36).getAlpha(), 0); // no arrow toward the tip
+    EXPECT_GT (image.getPixelAt (40, 8).getBrightness(), 0.5f); // the outline, moved up by 2
+    EXPECT_LT (image.getPixelAt (10, 8).getAlpha(), 0x80); // a rounded corner
 }

@@ -47,9 +47,7 @@ TEST (Localizer, CommonTextsByKey)
     using zq::View::Localization::GetLocalizedString;
 
     const std::vector<std::pair<unsigned, const char*>> rows {
-        { 0, "OK" }, { 1, "Cancel" }, { 2, "Yes" }, { 3, "No" }, { 4, "Help" }, { 5, "Expand" },
-        { 6, "Collapse" }, { 7, "Expand or Collapse" }, { 8, "Track" }, { 9, "Bus" }, { 10, "Mute" },
-        { 11, "Solo" }, { 12, "Search" }, { 13, "" }, { 14, "" }, { 1000, "" }, { 0xffffffffu, "" }
+        { 0, "OK" }, { 1, "Cancel" }, { 2, "Yes" }, { 3, "No" }, { 4, "Help" }, { 5, "Expand" }, { 6, "Collapse" }, { 7, "Expand or Collapse" }, { 8, "Track" }, { 9, "Bus" }, { 10, "Mute" }, { 11, "Solo" }, { 12, "Search" }, { 13, "" }, { 14, "" }, { 1000, "" }, { 0xffffffffu, "" }
     };
 
     for (const auto& [key, text] : rows)

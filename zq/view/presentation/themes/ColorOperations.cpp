@@ -7,21 +7,21 @@ namespace zq::View::Presentation::Themes
 {
 namespace
 {
-    /** Nearest integer, ties to even (the default rounding mode). */
-    juce::uint8 nearestByte (float value)
-    {
-        return static_cast<juce::uint8> (std::clamp (std::nearbyint (value), 0.0f, 255.0f));
-    }
+/** Nearest integer, ties to even (the default rounding mode). */
+juce::uint8 nearestByte (float value)
+{
+    return static_cast<juce::uint8> (std::clamp (std::nearbyint (value), 0.0f, 255.0f));
+}
 
-    juce::Colour withRgb (juce::Colour colour, float r, float g, float b)
-    {
-        return juce::Colour::fromRGBA (static_cast<juce::uint8> (r), static_cast<juce::uint8> (g), static_cast<juce::uint8> (b), colour.getAlpha());
-    }
+juce::Colour withRgb (juce::Colour colour, float r, float g, float b)
+{
+    return juce::Colour::fromRGBA (static_cast<juce::uint8> (r), static_cast<juce::uint8> (g), static_cast<juce::uint8> (b), colour.getAlpha());
+}
 
-    juce::Colour fromHsl (float hue, float saturation, float lightness, juce::Colour alphaSource)
-    {
-        return juce::Colour::fromHSL (hue, saturation, lightness, 1.0f).withAlpha (alphaSource.getAlpha());
-    }
+juce::Colour fromHsl (float hue, float saturation, float lightness, juce::Colour alphaSource)
+{
+    return juce::Colour::fromHSL (hue, saturation, lightness, 1.0f).withAlpha (alphaSource.getAlpha());
+}
 } // namespace
 
 juce::Colour applyColorOp (juce::Colour c, int op, std::optional<juce::Colour> other, float x)
@@ -54,8 +54,8 @@ juce::Colour applyColorOp (juce::Colour c, int op, std::optional<juce::Colour> o
             return withRgb (c, up (c.getRed()), up (c.getGreen()), up (c.getBlue()));
         }
 
-        case 8:  return c.withBrightness (x);
-        case 9:  return other.has_value() ? c.interpolatedWith (*other, x) : c;
+        case 8: return c.withBrightness (x);
+        case 9: return other.has_value() ? c.interpolatedWith (*other, x) : c;
         case 10: return shiftLightness (c, x, false);
         case 11: return shiftLightness (c, x, true);
         case 12: return contrastByLightness (c, x, false);

@@ -11,17 +11,17 @@ namespace zq::View::Presentation::Themes
 {
 namespace
 {
-    using Row = std::pair<int, ColorRule>;
+using Row = std::pair<int, ColorRule>;
 
-    ColorOp op (int number, float amount) { return ColorOp { number, {}, false, amount }; }
-    ColorOp op (int number, ColorRef other, float amount) { return ColorOp { number, other, true, amount }; }
+ColorOp op (int number, float amount) { return ColorOp { number, {}, false, amount }; }
+ColorOp op (int number, ColorRef other, float amount) { return ColorOp { number, other, true, amount }; }
 
-    ColorRule fixed (std::uint32_t argb) { return ColorRule { std::nullopt, argb }; }
-    ColorRule fixed (juce::Colour colour) { return fixed (colour.getARGB()); }
-    ColorRule palette (int id, std::vector<ColorOp> ops = {}) { return ColorRule { ColorFormula { paletteRef (id), std::move (ops) }, 0 }; }
-    ColorRule element (int id, std::vector<ColorOp> ops = {}) { return ColorRule { ColorFormula { elementRef (id), std::move (ops) }, 0 }; }
+ColorRule fixed (std::uint32_t argb) { return ColorRule { std::nullopt, argb }; }
+ColorRule fixed (juce::Colour colour) { return fixed (colour.getARGB()); }
+ColorRule palette (int id, std::vector<ColorOp> ops = {}) { return ColorRule { ColorFormula { paletteRef (id), std::move (ops) }, 0 }; }
+ColorRule element (int id, std::vector<ColorOp> ops = {}) { return ColorRule { ColorFormula { elementRef (id), std::move (ops) }, 0 }; }
 
-    bool hasFlags (std::uint64_t flags, std::uint64_t wanted) { return (flags & wanted) == wanted; }
+bool hasFlags (std::uint64_t flags, std::uint64_t wanted) { return (flags & wanted) == wanted; }
 } // namespace
 
 void ColorScheme::buildDefaultRules()

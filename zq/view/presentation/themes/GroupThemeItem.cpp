@@ -6,11 +6,11 @@ namespace zq::View::Presentation::Themes::Palettor
 {
 namespace
 {
-    std::atomic<int> nextGroupId { 524457 };
+std::atomic<int> nextGroupId { 524457 };
 } // namespace
 
-GroupThemeItem::GroupThemeItem (std::string groupName, std::uint64_t groupFlags, std::string groupDescription)
-    : ThemeItem (group, nextGroupId.fetch_add (1), std::move (groupName), std::move (groupDescription), groupFlags)
+GroupThemeItem::GroupThemeItem (std::string groupName, std::uint64_t groupFlags, std::string groupDescription) :
+    ThemeItem (group, nextGroupId.fetch_add (1), std::move (groupName), std::move (groupDescription), groupFlags)
 {
 }
 

@@ -4,8 +4,8 @@
 
 namespace zq::View::Presentation::Themes::Palettor
 {
-PaletteThemeItem::PaletteThemeItem (int paletteId, std::string itemName, std::uint64_t itemFlags)
-    : ThemeItem (paletteColour, paletteId, std::move (itemName), {}, itemFlags)
+PaletteThemeItem::PaletteThemeItem (int paletteId, std::string itemName, std::uint64_t itemFlags) :
+    ThemeItem (paletteColour, paletteId, std::move (itemName), {}, itemFlags)
 {
 }
 

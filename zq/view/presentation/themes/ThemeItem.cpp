@@ -6,67 +6,67 @@ namespace zq::View::Presentation::Themes::Palettor
 {
 namespace
 {
-    /**
+/**
         Flashes an item white and black on the message thread's timer, then puts its colour back.
         Deletes itself when done.
     */
-    class Blinker : private juce::Timer
+class Blinker : private juce::Timer
+{
+public:
+    Blinker (ThemeItem& itemToUse, ThemeItemView* viewToUse) :
+        item (itemToUse),
+        view (viewToUse),
+        before (item.getCurrentColour())
     {
-    public:
-        Blinker (ThemeItem& itemToUse, ThemeItemView* viewToUse)
-            : item (itemToUse),
-              view (viewToUse),
-              before (item.getCurrentColour())
+        step();
+        startTimer (50);
+    }
+
+private:
+    void timerCallback() override { step(); }
+
+    void step()
+    {
+        if (flashes < 4)
         {
-            step();
-            startTimer (50);
+            item.setColour (flashes % 2 == 0 ? juce::Colours::white : juce::Colours::black, false);
+            ++flashes;
+            refresh();
+            return;
         }
 
-    private:
-        void timerCallback() override { step(); }
+        stopTimer();
 
-        void step()
+        if (before.has_value() && *before == juce::Colours::black)
         {
-            if (flashes < 4)
-            {
-                item.setColour (flashes % 2 == 0 ? juce::Colours::white : juce::Colours::black, false);
-                ++flashes;
-                refresh();
-                return;
-            }
-
-            stopTimer();
-
-            if (before.has_value() && *before == juce::Colours::black)
-            {
-                item.reset();
-                ColorScheme::getInstance().buildDefaultRules();
-            }
-
-            item.setColour (before, false);
-            item.notifyChanged();
-            delete this;
+            item.reset();
+            ColorScheme::getInstance().buildDefaultRules();
         }
 
-        void refresh()
-        {
-            if (view != nullptr)
-                view->refresh();
-        }
+        item.setColour (before, false);
+        item.notifyChanged();
+        delete this;
+    }
 
-        ThemeItem& item;
-        juce::WeakReference<ThemeItemView> view;
-        const std::optional<juce::Colour> before;
-        int flashes = 0;
-    };
+    void refresh()
+    {
+        if (view != nullptr)
+            view->refresh();
+    }
+
+    ThemeItem& item;
+    juce::WeakReference<ThemeItemView> view;
+    const std::optional<juce::Colour> before;
+    int flashes = 0;
+};
 } // namespace
 
-ThemeItem::ThemeItem (Kind kindToUse, int idToUse, std::string nameToUse, std::string descriptionToUse, std::uint64_t flagsToUse)
-    : kind (kindToUse),
-      id (idToUse),
-      name (std::move (nameToUse)),
-      description (std::move (descriptionToUse)),
-      flags (flagsToUse)
+ThemeItem::ThemeItem (Kind kindToUse, int idToUse, std::string nameToUse, std::string descriptionToUse, std::uint64_t flagsToUse) :
+    kind (kindToUse),
+    id (idToUse),
+    name (std::move (nameToUse)),
+    description (std::move (descriptionToUse)),
+    flags (flagsToUse)
 {
 }
 
@@ -90,7 +90,7 @@ bool ThemeItem::setColour (std::optional<juce::Colour> colour, bool notify)
     {
         case paletteColour: return scheme.setPaletteColor (id, colour, notify);
         case elementColour: return scheme.setElementColor (id, colour, notify);
-        case group:         break;
+        case group: break;
     }
 
     return false;

@@ -4,8 +4,8 @@
 
 namespace zq::View::Presentation::Themes::Palettor
 {
-UiElementThemeItem::UiElementThemeItem (int elementId, std::string itemName, std::uint64_t itemFlags)
-    : ThemeItem (elementColour, elementId, std::move (itemName), {}, itemFlags)
+UiElementThemeItem::UiElementThemeItem (int elementId, std::string itemName, std::uint64_t itemFlags) :
+    ThemeItem (elementColour, elementId, std::move (itemName), {}, itemFlags)
 {
 }
 

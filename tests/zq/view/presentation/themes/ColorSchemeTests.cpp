@@ -324,8 +324,15 @@ TEST (ColorScheme, PaletteLookups)
 {
     ColorScheme scheme;
     const IdColour rows[] = {
-        { 10000, 0xff242424 }, { 10008, 0xff33affe }, { 10009, 0xff14285b }, { 10184, 0xfff2a155 },
-        { 10010, 0x00000000 }, { 10016, 0x00000000 }, { 100, 0x00000000 }, { 101, 0x00000000 }, { 12345, 0x00000000 },
+        { 10000, 0xff242424 },
+        { 10008, 0xff33affe },
+        { 10009, 0xff14285b },
+        { 10184, 0xfff2a155 },
+        { 10010, 0x00000000 },
+        { 10016, 0x00000000 },
+        { 100, 0x00000000 },
+        { 101, 0x00000000 },
+        { 12345, 0x00000000 },
     };
 
     for (const auto& row : rows)
@@ -356,15 +363,24 @@ TEST (ColorScheme, OptionRowsFollowTheOptionsAtTheNextBuild)
     };
 
     const Row rows[] = {
-        { false, true, 4064, 0x00000000 }, { true, true, 4064, 0xff242424 },
-        { false, true, 4011, 0x00000000 }, { true, true, 4011, 0xff242424 },
-        { false, true, 4065, 0xffebebeb }, { true, true, 4065, 0xffbdbdbd },
-        { false, true, 5102, 0xffebebeb }, { true, true, 5102, 0xffbdbdbd },
-        { false, true, 5179, 0xffebebeb }, { true, true, 5179, 0xffbdbdbd },
-        { false, true, 4330, 0xffebebeb }, { true, true, 4330, 0xffbdbdbd }, // E4018, then E4020
-        { false, true, 4608, 0xffebebeb }, { true, true, 4608, 0xffbdbdbd }, // E4022, then E4024
-        { false, true, 4329, 0x00000000 }, { true, true, 4329, 0xff242424 },
-        { false, true, 4652, 0xff505050 }, { false, false, 4652, 0xff1e1e1e },
+        { false, true, 4064, 0x00000000 },
+        { true, true, 4064, 0xff242424 },
+        { false, true, 4011, 0x00000000 },
+        { true, true, 4011, 0xff242424 },
+        { false, true, 4065, 0xffebebeb },
+        { true, true, 4065, 0xffbdbdbd },
+        { false, true, 5102, 0xffebebeb },
+        { true, true, 5102, 0xffbdbdbd },
+        { false, true, 5179, 0xffebebeb },
+        { true, true, 5179, 0xffbdbdbd },
+        { false, true, 4330, 0xffebebeb },
+        { true, true, 4330, 0xffbdbdbd }, // E4018, then E4020
+        { false, true, 4608, 0xffebebeb },
+        { true, true, 4608, 0xffbdbdbd }, // E4022, then E4024
+        { false, true, 4329, 0x00000000 },
+        { true, true, 4329, 0xff242424 },
+        { false, true, 4652, 0xff505050 },
+        { false, false, 4652, 0xff1e1e1e },
     };
 
     for (const auto& row : rows)
