@@ -33,32 +33,9 @@ int hexValue (char c)
     return -1;
 }
 
-/** Decodes %XX escapes (a malformed escape stays as it is) and, in a query, '+' as a space. */
 std::string decodeQueryComponent (std::string_view text)
 {
-    std::string result;
-    result.reserve (text.size());
-
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const auto c = text[i];
-
-        if (c == '+')
-        {
-            result += ' ';
-        }
-        else if (c == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
-        {
-            result += static_cast<char> (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
-            i += 2;
-        }
-        else
-        {
-            result += c;
-        }
-    }
-
-    return result;
+    return percentDecode (text, true);
 }
 
 std::vector<StandInServer::Field> parseQuery (std::string_view query)
@@ -94,6 +71,33 @@ bool isAddedByLibrary (const std::string& name)
 constexpr auto anyPath = R"([\s\S]*)";
 constexpr auto defaultContentType = "application/octet-stream";
 } // namespace
+
+std::string percentDecode (std::string_view text, bool plusIsSpace)
+{
+    std::string result;
+    result.reserve (text.size());
+
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (c == '+' && plusIsSpace)
+        {
+            result += ' ';
+        }
+        else if (c == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
+        {
+            result += static_cast<char> (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
+            i += 2;
+        }
+        else
+        {
+            result += c;
+        }
+    }
+
+    return result;
+}
 
 //==============================================================================
 std::optional<std::string> StandInServer::RecordedRequest::getHeader (std::string_view name) const

@@ -42,6 +42,9 @@ namespace dorvane::test
     Requests with methods other than GET, HEAD, POST, PUT, PATCH, DELETE and OPTIONS are
     refused with 400 by the HTTP library before they reach the recorder.
 */
+/** Decodes %XX escapes (a malformed escape stays as it is) and, when asked, '+' as a space. */
+std::string percentDecode (std::string_view text, bool plusIsSpace);
+
 class StandInServer
 {
 public:

@@ -69,44 +69,6 @@ Reply platformError (int status, int errorCode, const std::string& message)
     return Reply::json (status, jsonObject ({ { "errorCode", std::to_string (errorCode) }, { "message", jsonText (message) } }));
 }
 
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-
-    return -1;
-}
-
-std::string percentDecode (const std::string& text, bool plusIsSpace)
-{
-    std::string out;
-
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
-        {
-            out += static_cast<char> (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
-            i += 2;
-        }
-        else if (text[i] == '+' && plusIsSpace)
-        {
-            out += ' ';
-        }
-        else
-        {
-            out += text[i];
-        }
-    }
-
-    return out;
-}
-
 std::string base64Url (const std::string& bytes)
 {
     static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
