@@ -168,18 +168,21 @@ TEST_F (AppSettingsTest, OpeningTheFileRemovesSaveFilesThatAKilledRunLeftBehind)
     settings.saveOnExit();
 }
 
-TEST_F (AppSettingsTest, DamagedFilesStillOpenWithTheValuesThatCanBeRead)
+TEST_F (AppSettingsTest, DamagedFilesStillOpenWithWhatCanBeReadOfThem)
 {
-    // Each of these once stopped the program at its start inside the framework's XML code.
+    // Each of these once hung, crashed or read past its text inside the framework's XML code at
+    // every start of the program (the sanitizer build sees the last).
     struct Case
     {
         const char* fault;
         const char* damage;
+        const char* userIdRead; // empty where the damage leaves the file unreadable
     };
 
     const Case cases[] {
-        { "reading went round in circles", "  ?U<?xml version=\"1.0\"?>e\n" },
-        { "writing the value as one line crashed", "  <VALUE name=\"WindowState\"><a>text<b><c/></b></a></VALUE>\n" },
+        { "reading went round in circles", "  ?U<?xml version=\"1.0\"?>e\n", "42" },
+        { "writing the value as one line crashed", "  <VALUE name=\"WindowState\"><a>text<b><c/></b></a></VALUE>\n", "42" },
+        { "reading ran past the end of a text", "  <VALUE name=\"WindowState\">&<a>&#x;</VALUE>\n", "" },
     };
 
     ASSERT_TRUE (settingsFolder().createDirectory());
@@ -194,7 +197,7 @@ TEST_F (AppSettingsTest, DamagedFilesStillOpenWithTheValuesThatCanBeRead)
         TestSettings settings;
         settings.initialiseProperties();
 
-        EXPECT_EQ (settings.getUserId(), "42") << testCase.fault;
+        EXPECT_EQ (settings.getUserId(), testCase.userIdRead) << testCase.fault;
         settings.saveOnExit();
     }
 }
