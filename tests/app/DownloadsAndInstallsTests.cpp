@@ -691,6 +691,10 @@ TEST_F (ApplicationInstalls, AStoredExpiryShowsTheDialogAtStartUpAndAgainAfterAF
     ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([] { return findDialog() == nullptr; }, 5000));
     EXPECT_EQ (quitRequests, 0);
 
+    // The answer asks for a check, which the stand-in answers with nothing newer; it ends before
+    // the check that finds a newer build is played here, so the two do not cross.
+    ASSERT_TRUE (dorvane::test::runMessageLoopUntil ([this] { return ! app->updateSequenceRunning; }, 10000));
+
     // The check finds the build still expired and its newer build: the download starts, fails,
     // and the dialog comes back.
     auto build = hostedBuild (ClientId::Dorvane, "1.3.0.0", "DorvaneSetup-1.3.sh", "#!/bin/sh\n");
