@@ -74,6 +74,20 @@ juce::String encodeQueue (juce::BlowFish& cipher, const juce::Array<juce::var>& 
     const auto json = juce::JSON::toString (juce::var (root.get()));
     return zq::Utils::encryptTextToBlock (cipher, json).toBase64Encoding();
 }
+
+/** A whole number read from the queue file; 0 where a damaged file holds a number beyond 64 bits. */
+juce::int64 storedWholeNumber (const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        const auto number = static_cast<double> (value);
+
+        if (! std::isfinite (number) || std::abs (number) >= 9.2e18)
+            return 0;
+    }
+
+    return static_cast<juce::int64> (value);
+}
 } // namespace
 
 //==============================================================================
@@ -483,8 +497,8 @@ void AnalyticsController::loadEventQueue()
         AnalyticsEvent event;
         event.name = element["key"].toString();
         event.properties = element["value"];
-        event.timestamp = static_cast<juce::int64> (element["timestamp"]);
-        event.sessionId = static_cast<juce::int64> (element["sessionId"]);
+        event.timestamp = storedWholeNumber (element["timestamp"]);
+        event.sessionId = storedWholeNumber (element["sessionId"]);
 
         // An event without a name can make a whole batch be refused: it is dropped here.
         if (event.name.isEmpty())

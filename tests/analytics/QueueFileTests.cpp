@@ -75,7 +75,8 @@ TEST_F (AnalyticsQueueFile, AnOfflineEndWritesTheEventsInTheFileFormatAndTheNext
 TEST_F (AnalyticsQueueFile, AFileOfTheOriginalFormatReadsAndEmptyNamesAndOtherElementsAreSkipped)
 {
     const std::string json = R"({"events": [{"key": "installEarlyAccess", "value": {"installed_version": "3.0"}, "timestamp": 1600000000001, "sessionId": 1600000000000},)"
-                             R"( 17, {"key": "", "value": null, "timestamp": 5, "sessionId": 5}, {"value": {}}, {"key": "noSession", "timestamp": 9}]})";
+                             R"( 17, {"key": "", "value": null, "timestamp": 5, "sessionId": 5}, {"value": {}}, {"key": "noSession", "timestamp": 9},)"
+                             R"( {"key": "beyond64Bits", "timestamp": 1e999, "sessionId": -1e300}]})";
     ASSERT_TRUE (queueFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (queueFile().replaceWithText (Codec::encode (json, dorvane::test::testQueueKey.toStdString()), false, false, "\n"));
 
@@ -84,15 +85,18 @@ TEST_F (AnalyticsQueueFile, AFileOfTheOriginalFormatReadsAndEmptyNamesAndOtherEl
     controller->startSession();
 
     const auto& pending = controller->getPendingEvents();
-    ASSERT_EQ (pending.size(), 2u);
+    ASSERT_EQ (pending.size(), 3u);
     EXPECT_EQ (pending[0].name, "installEarlyAccess");
     EXPECT_EQ (pending[0].timestamp, 1600000000001);
     EXPECT_EQ (pending[0].sessionId, 1600000000000);
     EXPECT_EQ (pending[0].properties["installed_version"].toString(), "3.0");
     EXPECT_EQ (pending[1].name, "noSession");
     EXPECT_EQ (pending[1].sessionId, 0);
+    EXPECT_EQ (pending[2].name, "beyond64Bits");
+    EXPECT_EQ (pending[2].timestamp, 0) << "a number no 64 bits hold reads as none";
+    EXPECT_EQ (pending[2].sessionId, 0);
 
-    // Saved again: the event without a session id is not, nor the start event, which the
+    // Saved again: the events without a session id are not, nor the start event, which the
     // sinks took.
     ASSERT_TRUE (services.server.waitForRequestCount (2, 10000));
     controller->endSession();
