@@ -2,8 +2,6 @@
 
 #include "ZDNSharedLookAndFeel.h"
 
-#include "ControlType.h"
-
 #include <zq/view/components/Button.h>
 
 #include <cmath>
